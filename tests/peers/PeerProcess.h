@@ -1,0 +1,107 @@
+#pragma once
+// The peer programs the tests start: a child that dies with the test (killed at scope
+// end, and by the kernel should the test itself die first), its first line of output,
+// and the socat pty pair the serial tests run over.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace peers {
+
+class TPeerProcess {
+public:
+    explicit TPeerProcess(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(126);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~TPeerProcess() {
+        if (out_ >= 0) ::close(out_);
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    TPeerProcess(const TPeerProcess&) = delete;
+    TPeerProcess& operator=(const TPeerProcess&) = delete;
+
+    // The first line the program prints, without its line break; empty when none came.
+    std::string FirstLine(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char c = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            if (::read(out_, &c, 1) != 1 || c == '\n') break;
+            line.push_back(c);
+        }
+        return line;
+    }
+    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+// Waits for a file the peer makes; false when it ends first or the time runs out.
+inline bool WaitForPath(const std::filesystem::path& path, const TPeerProcess& owner,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(path)) return true;
+        if (!owner.Running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::filesystem::exists(path);
+}
+
+// Two linked pseudo-terminals, dir/a and dir/b: what one end writes the other reads.
+class TSocatPtyPair {
+public:
+    explicit TSocatPtyPair(const std::filesystem::path& dir)
+        : a_((dir / "a").string()),
+          b_((dir / "b").string()),
+          socat_({"socat", "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_}),
+          ready_(WaitForPath(a_, socat_) && WaitForPath(b_, socat_)) {}
+
+    bool Ready() const { return ready_; }
+    const std::string& A() const { return a_; }
+    const std::string& B() const { return b_; }
+
+private:
+    std::string a_, b_;
+    TPeerProcess socat_;
+    bool ready_;
+};
+
+}  // namespace peers
