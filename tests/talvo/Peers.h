@@ -6,13 +6,14 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/UniqueFd.h"
 #include "tests/support/PeerProcess.h"
 
 namespace talvo::test {
@@ -22,9 +23,9 @@ using Bytes = std::vector<uint8_t>;
 // What the scripted peer does on one accepted connection, step by step. After the last
 // step it keeps the connection open (a stalled peer) unless the step was Close().
 struct Step {
-  enum Kind { Read, Send, Trickle, Flush, Await, Close } kind;
-  Bytes bytes;
-  size_t count = 0;  // Read: bytes to read, 0 = one Modbus TCP request
+    enum Kind { Read, Send, Trickle, Flush, Await, Close } kind;
+    Bytes bytes;
+    size_t count = 0;  // Read: bytes to read, 0 = one Modbus TCP request
 };
 Step Read(size_t count = 0);
 Step Send(Bytes bytes);
@@ -37,66 +38,65 @@ Step Await();
 Step Close();
 
 class ScriptedPeer {
- public:
-  // One script per connection, in the order they are accepted; later connections are
-  // accepted and held.
-  explicit ScriptedPeer(std::vector<std::vector<Step>> scripts);
-  // Accepts and holds every connection.
-  ScriptedPeer() : ScriptedPeer(std::vector<std::vector<Step>>{}) {}
-  ~ScriptedPeer();
+public:
+    // One script per connection, in the order they are accepted; later connections are
+    // accepted and held.
+    explicit ScriptedPeer(std::vector<std::vector<Step>> scripts);
+    // Accepts and holds every connection.
+    ScriptedPeer() : ScriptedPeer(std::vector<std::vector<Step>>{}) {}
+    ~ScriptedPeer();
 
-  uint16_t Port() const { return FPort; }
-  int Accepted() const { return FAccepted; }
-  // The requests read so far, each a whole frame.
-  std::vector<Bytes> Requests();
-  void Release();
-  // Waits until `count` steps of all scripts have been done; false on time-out.
-  bool WaitSteps(int count, int timeoutMs = 5000);
+    uint16_t Port() const { return FPort; }
+    int Accepted() const { return FAccepted; }
+    // The requests read so far, each a whole frame.
+    std::vector<Bytes> Requests();
+    void Release();
+    // Waits until `count` steps of all scripts have been done; false on time-out.
+    bool WaitSteps(int count, int timeoutMs = 5000);
 
- private:
-  void Run();
-  bool RunStep(int fd, const Step& step);
-  bool ReadFully(int fd, uint8_t* p, size_t count);
+private:
+    void Run();
+    bool RunStep(int fd, const Step& step);
+    bool ReadFully(int fd, uint8_t* p, size_t count);
 
-  std::vector<std::vector<Step>> FScripts;
-  int FListener = -1;
-  uint16_t FPort = 0;
-  std::atomic<bool> FStop{false};
-  std::atomic<int> FAccepted{0};
-  std::mutex FMutex;
-  std::condition_variable FChanged;
-  std::vector<Bytes> FRequests;
-  int FStepsDone = 0;
-  bool FReleased = false;
-  std::thread FThread;
+    std::vector<std::vector<Step>> FScripts;
+    platform::TUniqueFd FListener;
+    uint16_t FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FAccepted{0};
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::vector<Bytes> FRequests;
+    int FStepsDone = 0;
+    bool FReleased = false;
+    std::thread FThread;
 };
 
 // The libmodbus server of tests/peers, started on an ephemeral port; killed when destroyed.
 class ModbusServer {
- public:
-  ModbusServer();
-  ~ModbusServer();
-  uint16_t Port() const { return FPort; }
-  // The value the server starts register `reg` with.
-  static uint16_t Initial(uint16_t reg) { return static_cast<uint16_t>(reg * 3 + 0x1000); }
+public:
+    ModbusServer();
+    ~ModbusServer();
+    uint16_t Port() const { return FPort; }
+    // The value the server starts register `reg` with.
+    static uint16_t Initial(uint16_t reg) { return static_cast<uint16_t>(reg * 3 + 0x1000); }
 
- private:
-  std::unique_ptr<peers::TPeerProcess> FProcess;
-  uint16_t FPort = 0;
+private:
+    std::unique_ptr<peers::TPeerProcess> FProcess;
+    uint16_t FPort = 0;
 };
 
 // A socket bound to 127.0.0.1 (or to every address) on an ephemeral port; listening when
 // backlog >= 0, which makes connections to it be refused otherwise.
 class Listener {
- public:
-  explicit Listener(int backlog, bool anyAddress = false);
-  ~Listener();
-  uint16_t Port() const { return FPort; }
-  int Fd() const { return FFd; }
+public:
+    explicit Listener(int backlog, bool anyAddress = false);
+    uint16_t Port() const { return FPort; }
+    int Fd() const { return FFd.Get(); }
 
- private:
-  int FFd = -1;
-  uint16_t FPort = 0;
+private:
+    platform::TUniqueFd FFd;
+    uint16_t FPort = 0;
 };
 
 // Open descriptors of this process.
