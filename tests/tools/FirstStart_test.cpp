@@ -58,6 +58,29 @@ TEST(FirstStart, RunWithoutADisplaySaysSoBeforeItBuilds) {
     }
 }
 
+TEST(FirstStart, RunTakesRelativePathsInTheFolderItWasGivenIn) {
+    // A clone whose install and build do nothing, and a program that tells where it runs
+    // and whether its arguments name files there.
+    TTempDir root;
+    const auto script = [&root](const std::string& name, const std::string& body) {
+        fs::permissions(root.Write(name, "#!/bin/sh\n" + body), fs::perms::owner_all);
+    };
+    script("halvo/scripts/install-deps", "exit 0\n");
+    script("cmake", "exit 0\n");
+    script("halvo/build/release/bin/Trevolan",
+           "pwd\nfor a in \"$@\"; do if [ -e \"$a\" ]; then echo \"found $a\"; else echo \"missing $a\"; fi; "
+           "done\n");
+    fs::copy_file(kRoot + "/scripts/run", root.File("halvo/scripts/run"));
+    root.Write("readings/reading1.halvo", "");
+    root.Write("readings/data.bin", "");
+    const platform_test::TProgramResult r =
+        RunProgram({"env", "-C", root.File("readings"), "PATH=" + root.Path() + ":/usr/bin:/bin",
+                    "DISPLAY=:99", "../halvo/scripts/run", "reading1.halvo", "-buffile", "data.bin"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_EQ(r.Output, root.File("readings") + "\nfound reading1.halvo\nmissing -buffile\nfound data.bin\n")
+        << r.Errors;
+}
+
 TEST(FirstStart, TheSimulatorTellsItsUsage) {
     for (const char* flag : {"--help", "-h"}) {
         const platform_test::TProgramResult r = RunProgram({std::string(HALVO_BIN_DIR) + "/vesk_sim", flag});
