@@ -147,14 +147,30 @@ bool VoltageCode(double volts, uint16_t& word) {
     return true;
 }
 
+// One to four digits: a fifth would not fit the word, and reading only four would store
+// another number than the one typed.
 uint16_t HexWord(std::string_view text) {
+    const auto refuse = [&] {
+        return platform::EConvertError(Quoted(text) +
+                                       " is not a hexadecimal number for this setting: 0000 to FFFF, "
+                                       "digits 0 to 9 and A to F");
+    };
+    if (platform::CharacterCount(text) > 4) throw refuse();
     try {
-        return static_cast<uint16_t>(chart::HexToInt(platform::Utf8Prefix(text, 4)));
+        return static_cast<uint16_t>(chart::HexToInt(text));
     } catch (const platform::Exception&) {
-        throw platform::EConvertError(Quoted(text) +
-                                      " is not a hexadecimal number for this setting: 0000 to FFFF, "
-                                      "digits 0 to 9 and A to F");
+        throw refuse();
     }
+}
+
+// 1 for yes, 0 for no, -1 for neither: a letter alone or the whole word it stands for,
+// so that "Nx" or "y2" is no answer.
+int YesNoAnswer(std::string_view text) {
+    for (const char* yes : {"Y", "T", "yes", "tak", "true"})
+        if (platform::SameText(text, yes)) return 1;
+    for (const char* no : {"N", "no", "nie"})
+        if (platform::SameText(text, no)) return 0;
+    return -1;
 }
 
 // Bits 2 and 3 of the state code are exchanged: then the band is the run of set bits from bit 0.
@@ -202,19 +218,11 @@ void TextToSetting(const TSettingDescriptor& setting, std::string_view text, siz
                                           " cannot be stored: this setting takes no typed value");
         case skReal:
             return PutWord(set, offset, RealWord(setting, text));
-        case skYesNo:
-            switch (text.front()) {
-                case 'N':
-                case 'n':
-                    return PutWord(set, offset, 0);
-                case 'T':
-                case 't':
-                case 'Y':
-                case 'y':
-                    return PutWord(set, offset, 1);
-                default:
-                    return platform::Prompts().ShowMessage("Allowable values: [Y/N]");
-            }
+        case skYesNo: {
+            const int answer = YesNoAnswer(text);
+            if (answer < 0) return platform::Prompts().ShowMessage("Allowable values: [Y/N]");
+            return PutWord(set, offset, static_cast<uint16_t>(answer));
+        }
         case skVoltage: {
             uint16_t word = GetWord(set, offset);
             if (!VoltageCode(ReadVolts(text), word))

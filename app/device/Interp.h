@@ -28,8 +28,10 @@ std::string SettingToText(const TSettingDescriptor& setting, std::span<const uin
 // A text the setting does not take raises platform::EConvertError naming the text and
 // what the setting takes (its ESettingRangeError for a number outside the setting's
 // range: a scaled, rounded number outside -32768..65535, a voltage outside 100..99500 V);
-// the word is then unchanged. A Y/N text of any other letter shows "Allowable values:
-// [Y/N]" through platform::Prompts() and stores nothing.
+// the word is then unchanged. Nothing typed is cut to fit: a hexadecimal text of more
+// than four digits is refused. A Y/N text other than Y, T or N alone or a whole word of
+// them (yes, tak, true, no, nie; any case) shows "Allowable values: [Y/N]" through
+// platform::Prompts() and stores nothing.
 void TextToSetting(const TSettingDescriptor& setting, std::string_view text, size_t setLength,
                    std::span<uint8_t> set);
 

@@ -21,7 +21,8 @@ namespace {
 constexpr std::size_t kSetSize = 512;
 
 // Stores text over a copy of the set: only the setting's own word may change, and only
-// where the set holds it.
+// where the set holds it. A hexadecimal text stored is taken whole: the word shows it
+// again.
 void Store(const app::TSettingDescriptor& d, const std::string& text, std::size_t setLength,
            const std::vector<uint8_t>& set) {
     std::vector<uint8_t> copy = set;
@@ -29,11 +30,16 @@ void Store(const app::TSettingDescriptor& d, const std::string& text, std::size_
         app::TextToSetting(d, text, setLength, copy);
     } catch (const platform::Exception&) {
         FUZZ_CHECK(copy == set);
+        return;
     }
     const std::size_t word = std::size_t{d.RegisterIndex} * 2;
     const bool held = setLength != 0 && word + 2 <= set.size();
     for (std::size_t i = 0; i < set.size(); ++i)
         if (!held || i < word || i >= word + 2) FUZZ_CHECK(copy[i] == set[i]);
+    if (held && d.Kind == app::skHex && !text.empty()) {
+        FUZZ_CHECK(text.size() <= 4);
+        FUZZ_CHECK(app::SettingToText(d, copy, setLength) == std::string(4 - text.size(), '0') + text);
+    }
 }
 
 }  // namespace

@@ -150,6 +150,10 @@ TEST_F(ParameterSet, TextAsWords) {
         {Setting(skYesNo), "Y", 0, 1},
         {Setting(skYesNo), "No", 1, 0},
         {Setting(skYesNo), "n", 1, 0},
+        {Setting(skYesNo), "YES", 0, 1},
+        {Setting(skYesNo), "Tak", 0, 1},
+        {Setting(skYesNo), "true", 0, 1},
+        {Setting(skYesNo), "nie", 1, 0},
         {Setting(skVoltage), "230", 0, 0x00E6},
         {Setting(skVoltage), "231V", 0, 0x00E8},
         {Setting(skVoltage), "230v", 0, 0x00E6},
@@ -163,7 +167,8 @@ TEST_F(ParameterSet, TextAsWords) {
         {Setting(skVoltage), "0,1k", 0, 0x0064},
         {Setting(skVoltage), "9999", 0, 0x83E8},
         {Setting(skVoltage), "230.4", 0, 0x00E6},
-        {Setting(skHex), "12345", 0, 0x1234},
+        {Setting(skHex), "12", 0xFFFF, 0x0012},
+        {Setting(skHex), "0012", 0xFFFF, 0x0012},
         {Setting(skHex), "1A2B", 0, 0x1A2B},
         {Setting(skHex), "1", 0xFFFF, 0x0001},
         {Setting(skHex), "FFFF", 0, 0xFFFF},
@@ -197,6 +202,13 @@ TEST_F(ParameterSet, TextTheSettingDoesNotTakeRaisesWithWhatItTakesAndLeavesTheW
         // Beside a ",", a "." is no decimal mark.
         {Setting(skReal, 0.1), "2,6.1", false, "'2,6.1'" + tenths},
         {Setting(skReal, 0.1), "1 000", false, "'1 000'" + tenths},
+        // Never the number a text begins with: a unit, a prefix or a word after it.
+        {Setting(skReal, 0.1), "26,1 %", false, "'26,1 %'" + tenths},
+        {Setting(skReal, 0.1), "12abc", false, "'12abc'" + tenths},
+        {Setting(skReal, 0.1), "0x1A", false, "'0x1A'" + tenths},
+        {Setting(skReal, 0.1), "1E", false, "'1E'" + tenths},
+        {Setting(skReal, 0.1), "inf", false, "'inf'" + tenths},
+        {Setting(skReal, 0.1), "nan", false, "'nan'" + tenths},
         {Setting(skReal, 1), "1E999", false, "'1E999' is not a number for this setting: -32768 to 65535"},
         {Setting(skReal, 0.0), "1", false, "'1' cannot be stored with the scale of this setting"},
         {Setting(skReal, 1e-300), "1E300", true,
@@ -214,6 +226,8 @@ TEST_F(ParameterSet, TextTheSettingDoesNotTakeRaisesWithWhatItTakesAndLeavesTheW
         {Setting(skVoltage), "15kk", false, "'15kk'" + voltage},
         {Setting(skVoltage), "230V 5", false, "'230V 5'" + voltage},
         {Setting(skVoltage), "231VV", false, "'231VV'" + voltage},
+        {Setting(skVoltage), "230 Volt", false, "'230 Volt'" + voltage},
+        {Setting(skVoltage), "nan", false, "'nan'" + voltage},
         {Setting(skVoltage), "50", true, "'50'" + outOfVolts},
         {Setting(skVoltage), "99600", true, "'99600'" + outOfVolts},
         {Setting(skVoltage), "1e300", true, "'1e300'" + outOfVolts},
@@ -221,6 +235,12 @@ TEST_F(ParameterSet, TextTheSettingDoesNotTakeRaisesWithWhatItTakesAndLeavesTheW
         // Hexadecimal digits are capitals, as the device's texts.
         {Setting(skHex), "1a2b", false, "'1a2b'" + hex},
         {Setting(skHex), " 1", false, "' 1'" + hex},
+        // A fifth digit would not fit the word: "12345" must not become 1234h.
+        {Setting(skHex), "12345", false, "'12345'" + hex},
+        {Setting(skHex), "00012", false, "'00012'" + hex},
+        {Setting(skHex), "FFFF0", false, "'FFFF0'" + hex},
+        {Setting(skHex), "123456789", false, "'123456789'" + hex},
+        {Setting(skHex), "1A2B ", false, "'1A2B '" + hex},
         {Setting(skHex),
          "\xC4\x85"
          "123",
@@ -308,8 +328,12 @@ TEST_F(ParameterSet, ARealNoWordHoldsIsRefusedAndLeavesTheWord) {
 }
 
 TEST_F(ParameterSet, OtherLettersForYesNoAreRejectedWithAMessage) {
-    for (const char* text : {"0", "x", " y", "1"}) EXPECT_EQ(Typed(Setting(skYesNo), text, 1), 1) << text;
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>(4, "Allowable values: [Y/N]"));
+    // A text that only begins with an answer is none: what follows the letter would be
+    // lost.
+    const std::vector<std::string> texts = {"0",    "x",  " y",   "1",  "Nx",  "No 2",  "y2",
+                                            "Yess", "Tx", "nope", "n ", "Y/N", "yes no"};
+    for (const std::string& text : texts) EXPECT_EQ(Typed(Setting(skYesNo), text, 1), 1) << text;
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>(texts.size(), "Allowable values: [Y/N]"));
 }
 
 TEST_F(ParameterSet, ShownTextsReadBackAsTheSameWord) {
