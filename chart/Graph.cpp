@@ -852,23 +852,48 @@ void TGraph::CopyToClipboard() {
     const int ppiX = ScreenPixelsPerInchX > 0 ? ScreenPixelsPerInchX : FHost->PixelsPerInchX();
     const int ppiY = ScreenPixelsPerInchY > 0 ? ScreenPixelsPerInchY : FHost->PixelsPerInchY();
     if (ppiX < 1 || ppiY < 1) return;
-    // An image side beyond this cannot be made: the start of the range and the first
-    // traces are kept.
+    // An image side beyond this cannot be made: the image keeps the start of the range and
+    // the first traces, and the user is told what it holds.
     constexpr int64_t kMaxSide = 32767;
     constexpr int64_t kMargin = 10;
-    int64_t bottom = kMargin;
-    for (int row = 1; row <= TraceSamples.UsedRowCount(); ++row)
-        if (TraceSelected(row)) bottom += RoundPixels(MMToPixels(ppiY, TraceHeightSum(row, row)));
-    if (bottom == kMargin) return;
     const int64_t band = RoundPixels(MMToPixels(ppiY, ScaleBandMM));
+    int64_t bottom = kMargin;
+    int64_t fitBottom = kMargin;  // the bands that fit an image of the largest height
+    int traces = 0, fitTraces = 0;
+    for (int row = 1; row <= TraceSamples.UsedRowCount(); ++row) {
+        if (!TraceSelected(row)) continue;
+        const int64_t height = RoundPixels(MMToPixels(ppiY, TraceHeightSum(row, row)));
+        if (height <= 0) continue;
+        // Drawing stops at the first band that does not fit.
+        if (fitTraces == traces && fitBottom + height + band <= kMaxSide) {
+            fitBottom += height;
+            ++fitTraces;
+        }
+        ++traces;
+        bottom += height;
+    }
+    if (traces == 0) return;
     bottom += band;
-    const long double length = ValueToLength(static_cast<long double>(to) - from, ValuePerDivision,
-                                             DivisionLengthMM * static_cast<long double>(FScaleX) / 100);
+    const long double divisionMM = DivisionLengthMM * static_cast<long double>(FScaleX) / 100;
+    const long double length =
+        ValueToLength(static_cast<long double>(to) - from, ValuePerDivision, divisionMM);
     const int64_t right = kMargin + RoundPixels(MMToPixels(ppiX, length));
+    const std::string beyond = " than the " + std::to_string(kMaxSide) + " pixels an image may be.";
+    if (fitTraces == 0) {
+        platform::Prompts().MessageBox(
+            "The chart was not copied: an image of one trace would be higher" + beyond, "Copy");
+        return;
+    }
     const int width = static_cast<int>(std::clamp<int64_t>(right, 1, kMaxSide));
     const int height = static_cast<int>(std::clamp<int64_t>(bottom, 1, kMaxSide));
     ICanvas* image = FHost->BeginClipboardImage(width, height);
-    if (!image) return;
+    if (!image) {
+        platform::Prompts().MessageBox("The chart was not copied: there is not enough memory for an image " +
+                                           std::to_string(width) + " pixels wide and " +
+                                           std::to_string(height) + " pixels high.",
+                                       "Copy");
+        return;
+    }
     image->Pen = TPen{};
     image->Brush = {platform::clWhite, platform::TBrushStyle::Solid};
     image->Rectangle({0, 0, width, height});
@@ -876,6 +901,28 @@ void TGraph::CopyToClipboard() {
                      ToInt(std::max<int64_t>(height - band, kMargin))};
     DrawChart(image, TDrawTarget::Image, plot, from, to, 1, TraceSamples.UsedRowCount());
     FHost->EndClipboardImage();
+
+    const bool tooWide = right > kMaxSide;
+    const bool tooHigh = bottom > kMaxSide;
+    if (!tooWide && !tooHigh) return;
+    const std::string unit = GetAxisUnit().empty() ? "" : " " + GetAxisUnit();
+    const auto range = [&](long double a, long double b) {
+        return FormatReading(a) + " to " + FormatReading(b) + unit;
+    };
+    std::string holds;
+    if (tooWide) {
+        // The X value at the plot's right edge, as the axis places it.
+        const long double shownTo = from + PixelsToMM(ppiX, static_cast<long double>(width - kMargin)) /
+                                               divisionMM * ValuePerDivision;
+        holds = range(from, shownTo) + " of " + range(from, to);
+    }
+    if (tooHigh)
+        holds += (tooWide ? " and the first " : "the first ") + std::to_string(fitTraces) + " of the " +
+                 std::to_string(traces) + " selected traces";
+    const std::string sides = tooWide && tooHigh ? "wider and higher" : tooWide ? "wider" : "higher";
+    platform::Prompts().MessageBox("The chart was copied in part: an image of the whole selection would be " +
+                                       sides + beyond + " The copy holds " + holds + ".",
+                                   "Copy");
 }
 
 }  // namespace chart

@@ -52,7 +52,7 @@ public:
     virtual void LabelsChanged() = 0;
     virtual void TakeFocus() = 0;
     // A white image of that size at the screen's resolution for the clipboard; none when
-    // it cannot be made. EndClipboardImage puts it on the clipboard.
+    // there is no memory for it. EndClipboardImage puts it on the clipboard.
     virtual platform::ICanvas* BeginClipboardImage(int width, int height) = 0;
     virtual void EndClipboardImage() = 0;
 };
@@ -171,7 +171,10 @@ public:
     // EInOutError.
     bool Print(int firstPage, int lastPage, platform::IPrintTarget& printer);
     // The selected traces as an image on the clipboard: the whole range or the span
-    // between the cursors.
+    // between the cursors. Nothing to copy (no trace selected, an empty range, only hidden
+    // traces) is silent. An image would be too large for a side of 32767 pixels: it holds
+    // the start of the range and the first traces, and a box says what it holds; a copy
+    // that cannot be made at all is told in a box too.
     void CopyToClipboard();
 
     bool Autoscale() const { return FAutoscale; }

@@ -373,6 +373,7 @@ TEST_F(GraphCopyTest, NothingToCopy) {
         Graph.CopyToClipboard();
         EXPECT_EQ(Host.Copies, 0) << c.What;
     }
+    EXPECT_TRUE(Prompts.Log.empty());
 }
 
 TEST_F(GraphCopyTest, BetweenTheCursorsTheirValuesAsTheyAre) {
@@ -392,10 +393,128 @@ TEST_F(GraphCopyTest, HeightsAtTheVerticalResolutionAndSidesCapped) {
     EXPECT_EQ(Host.ImageHeight, 10 + 53 + 76);
     Fill(3, 1e6);
     Graph.SelectAll();
-    Graph.TraceHeightMM = 60000;
+    // 4 m bands of 15118 pixels: two fit.
+    Graph.TraceHeightMM = 4000;
     Graph.CopyToClipboard();
     EXPECT_EQ(Host.ImageWidth, 32767);
     EXPECT_EQ(Host.ImageHeight, 32767);
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].Text,
+              "The chart was copied in part: an image of the whole selection would be wider and higher than "
+              "the 32767 pixels an image may be. The copy holds 0,000 to 866,696 [s] of 0,000 to "
+              "1000000,000 [s] and the first 2 of the 3 selected traces.");
+    const auto texts = Texts(Host.Image);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "2. T2"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "3. T3"), texts.end());
+}
+
+// An image side may be 32767 pixels: a copy of more keeps the start of the range and
+// the first traces, and one box says what it holds; up to the limit a copy says nothing.
+TEST_F(GraphCopyTest, ACopyTooLargeForAnImageSaysWhatItHolds) {
+    // 96 pixels an inch, 10 mm a second: 32757 pixels after the margin are 866,696 s.
+    const double fullWidth = 32757 * 25.4 / 96 / 10;
+    struct Case {
+        const char* What;
+        int Traces;
+        double Seconds;
+        std::function<void()> Setup;
+        int Width, Height;
+        std::string Text;  // empty: no box
+    };
+    const Case cases[] = {
+        {"as wide as an image may be", 3, fullWidth, {}, 32767, 126, ""},
+        {"a pixel wider",
+         3,
+         fullWidth + 0.027,
+         {},
+         32767,
+         126,
+         "The chart was copied in part: an image of the whole selection would be wider than the 32767 pixels "
+         "an image may be. The copy holds 0,000 to 866,696 [s] of 0,000 to 866,723 [s]."},
+        {"1000 s",
+         3,
+         1000,
+         {},
+         32767,
+         126,
+         "The chart was copied in part: an image of the whole selection would be wider than the 32767 pixels "
+         "an image may be. The copy holds 0,000 to 866,696 [s] of 0,000 to 1000,000 [s]."},
+        {"between the cursors, in minutes", 3, 5000,
+         [&] {
+             Graph.CopyWholeRange = false;
+             Graph.CursorOne.Position = 1100;
+             Graph.CursorTwo.Position = 100;
+             Graph.SetDataTimeInterval(5);
+         },
+         32767, 126,
+         "The chart was copied in part: an image of the whole selection would be wider than the 32767 pixels "
+         "an image may be. The copy holds 100,000 to 966,696 [min] of 100,000 to 1100,000 [min]."},
+        // 10 + 1258 bands of 26 pixels + 38 fit in 32767.
+        {"1258 traces", 1258, 2, {}, 86, 32756, ""},
+        {"1300 traces",
+         1300,
+         2,
+         {},
+         86,
+         32767,
+         "The chart was copied in part: an image of the whole selection would be higher than the 32767 "
+         "pixels an image may be. The copy holds the first 1258 of the 1300 selected traces."},
+        // Hidden traces take no band, and are no traces the copy could not hold.
+        {"1300 traces, 42 hidden", 1300, 2,
+         [&] {
+             for (int row = 1; row <= 42; ++row) Hide(row * 30);
+         },
+         86, 32756, ""},
+    };
+    for (const Case& c : cases) {
+        Fill(c.Traces, c.Seconds);
+        Graph.CopyWholeRange = true;
+        Graph.SetDataTimeInterval(1);
+        Graph.SelectAll();
+        if (c.Setup) c.Setup();
+        Prompts.Log.clear();
+        const int copies = Host.Copies;
+        Graph.CopyToClipboard();
+        EXPECT_EQ(Host.Copies, copies + 1) << c.What;
+        EXPECT_EQ(Host.ImageWidth, c.Width) << c.What;
+        EXPECT_EQ(Host.ImageHeight, c.Height) << c.What;
+        if (c.Text.empty()) {
+            EXPECT_TRUE(Prompts.Log.empty()) << c.What;
+            continue;
+        }
+        ASSERT_EQ(Prompts.Log.size(), 1u) << c.What;
+        EXPECT_EQ(Prompts.Log[0].Text, c.Text) << c.What;
+        EXPECT_EQ(Prompts.Log[0].Caption, "Copy") << c.What;
+        EXPECT_EQ(Prompts.Log[0].Kind, "MessageBox") << c.What;
+    }
+}
+
+TEST_F(GraphCopyTest, ACopyThatCannotBeMadeSaysWhy) {
+    struct Case {
+        const char* What;
+        std::function<void()> Setup;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {"no memory for the image", [&] { Host.ImageFails = true; },
+         "The chart was not copied: there is not enough memory for an image 86 pixels wide and 74 pixels "
+         "high."},
+        // An image of the axis alone would be no copy of the chart.
+        {"one band higher than an image", [&] { Graph.TraceHeightMM = 9000; },
+         "The chart was not copied: an image of one trace would be higher than the 32767 pixels an image may "
+         "be."},
+    };
+    for (const Case& c : cases) {
+        Prompts.Log.clear();
+        Host.ImageFails = false;
+        Graph.TraceHeightMM = 7;
+        c.Setup();
+        Graph.CopyToClipboard();
+        EXPECT_EQ(Host.Copies, 0) << c.What;
+        ASSERT_EQ(Prompts.Log.size(), 1u) << c.What;
+        EXPECT_EQ(Prompts.Log[0].Text, c.Text) << c.What;
+        EXPECT_EQ(Prompts.Log[0].Caption, "Copy") << c.What;
+    }
 }
 
 }  // namespace

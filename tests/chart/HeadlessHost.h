@@ -44,6 +44,7 @@ public:
     void LabelsChanged() override { ++LabelChanges; }
     void TakeFocus() override { ++Focused; }
     platform::ICanvas* BeginClipboardImage(int width, int height) override {
+        if (ImageFails) return nullptr;
         Image = TRecordingCanvas{};
         Image.DpiX = Image.DpiY = Dpi;
         ImageWidth = width;
@@ -64,6 +65,7 @@ public:
     // The last image put on the clipboard.
     TRecordingCanvas Image;
     int ImageWidth = 0, ImageHeight = 0, Copies = 0;
+    bool ImageFails = false;  // no memory for a clipboard image
 };
 
 inline std::vector<TCall> CallsOf(const std::vector<TCall>& calls, TKind kind) {

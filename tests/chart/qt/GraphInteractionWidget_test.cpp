@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "chart/qt/GraphWidget.h"
+#include "platform/Prompts.h"
 #include "tests/chart/HeadlessHost.h"
 #include "tests/chart/qt/QtTestApp.h"
 
@@ -57,6 +58,8 @@ protected:
     QApplication& Application = test::TestApp();
     TCountingWidget Widget;
     TGraph& Graph = Widget.Graph();
+    platform::TRecordingPrompts Prompts;
+    platform::TPromptsScope PromptsScope{Prompts};
 };
 
 TEST_F(GraphInteractionWidgetTest, ClicksAndDragsSelectTraces) {
@@ -128,6 +131,29 @@ TEST_F(GraphInteractionWidgetTest, CtrlCCopiesOnceAndOtherKeysDoNothing) {
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(50, 35), qRgb(255, 0, 0));  // the ON line on the band's bottom
+    EXPECT_TRUE(Prompts.Log.empty());
+}
+
+// 1000 s at 10 mm a second would be 37805 pixels: the clipboard gets the first 32767,
+// and the user is told which part of the range they hold.
+TEST_F(GraphInteractionWidgetTest, ACopyWiderThanAnImageSaysWhatItHolds) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    Graph.BeginUpdate();
+    Graph.Clear();
+    Graph.AddSample(Styled(0, platform::clRed, 0, 15), 1);
+    Graph.AddSample(Styled(1000, platform::clRed, 0, 15), 1);
+    Graph.EndUpdate();
+    Graph.SetSelected(1, 1);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    const QImage image = clipboard->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(32767, 74));
+    EXPECT_EQ(image.pixel(32766, 35), qRgb(255, 0, 0));  // the trace runs to the image's edge
+    ASSERT_EQ(Prompts.Log.size(), 1u);
+    EXPECT_EQ(Prompts.Log[0].Text,
+              "The chart was copied in part: an image of the whole selection would be wider than the 32767 "
+              "pixels an image may be. The copy holds 0,000 to 866,696 [s] of 0,000 to 1000,000 [s].");
+    EXPECT_EQ(Prompts.Log[0].Caption, "Copy");
 }
 
 TEST_F(GraphInteractionWidgetTest, AReleasedThumbRedrawsOnce) {
