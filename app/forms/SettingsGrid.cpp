@@ -19,6 +19,7 @@ constexpr int kSettingsCols = 19;
 constexpr int kSettingsRows = 46;
 constexpr int kSettingsColWidth = 88;
 constexpr int kSettingsRowHeight = 18;
+constexpr int kColumnsPerSetting = 3;
 
 std::span<uint8_t> ParsetData(THalvo& image, int parset) {
     return {parset == 0 ? image.Parset1Data() : image.Parset2Data(), THalvo::kParsetCapacity};
@@ -91,6 +92,16 @@ void TGridModel::SetRowHeight(int row, int height) {
     if (row >= 0 && row < RowCount()) FRowHeights[static_cast<std::size_t>(row)] = std::max(height, 0);
 }
 
+int SettingColumn(const TGridModel& grid, int setting, TSettingPart part) {
+    return grid.FixedCols + kColumnsPerSetting * (setting - 1) + static_cast<int>(part);
+}
+
+std::optional<TSettingColumn> SettingAtColumn(const TGridModel& grid, int col) {
+    const int k = col - grid.FixedCols;
+    if (k < 0) return std::nullopt;
+    return TSettingColumn{k / kColumnsPerSetting + 1, static_cast<TSettingPart>(k % kColumnsPerSetting)};
+}
+
 TGridModel MakeSettingsGrid() {
     TGridModel grid(kSettingsCols, kSettingsRows, kSettingsColWidth, kSettingsRowHeight);
     grid.SetColWidth(0, 3 * kSettingsColWidth);
@@ -98,9 +109,10 @@ TGridModel MakeSettingsGrid() {
 }
 
 bool IsValueCell(const THalvoDefs& defs, const TGridModel& grid, int col, int row) {
-    const int k = col - grid.FixedCols;
-    if (k < 0 || k % 3 != 1 || row < grid.FixedRows || row > defs.SectionCount()) return false;
-    return k <= 3 * SettingCount(defs, row);
+    const std::optional<TSettingColumn> at = SettingAtColumn(grid, col);
+    if (!at || at->Part != TSettingPart::Value || row < grid.FixedRows || row > defs.SectionCount())
+        return false;
+    return at->Setting <= SettingCount(defs, row);
 }
 
 void FillSettingsGrid(TGridModel& grid, THalvo& image, int parset) {
@@ -116,14 +128,15 @@ void FillSettingsGrid(TGridModel& grid, THalvo& image, int parset) {
         const int count = sets ? sets->Count() : 0;
         for (int m = 1; m <= count; ++m) {
             const TSettingDescriptor setting = sets->GetSetting(m);
-            const int c = grid.FixedCols + 3 * (m - 1);
-            if (grid.ColCount() < c + 3) grid.SetColCount(c + 3);
-            grid.SetCell(c, r, setting.Name + " [" + setting.Unit + "]");
-            grid.SetCell(c + 1, r, SettingToText(setting, data, length));
-            if (!grid.SizedByUser(c + 1)) grid.SetColWidth(c + 1, grid.DefaultColWidth() / 2);
-            if (!grid.SizedByUser(c + 2)) grid.SetColWidth(c + 2, grid.DefaultColWidth() / 3);
+            if (grid.ColCount() < SettingColumn(grid, m + 1)) grid.SetColCount(SettingColumn(grid, m + 1));
+            const int value = SettingColumn(grid, m, TSettingPart::Value);
+            const int unit = SettingColumn(grid, m, TSettingPart::Unit);
+            grid.SetCell(SettingColumn(grid, m), r, setting.Name + " [" + setting.Unit + "]");
+            grid.SetCell(value, r, SettingToText(setting, data, length));
+            if (!grid.SizedByUser(value)) grid.SetColWidth(value, grid.DefaultColWidth() / 2);
+            if (!grid.SizedByUser(unit)) grid.SetColWidth(unit, grid.DefaultColWidth() / 3);
         }
-        for (int c = grid.FixedCols + 3 * count; c < grid.ColCount(); ++c) grid.SetCell(c, r, {});
+        for (int c = SettingColumn(grid, count + 1); c < grid.ColCount(); ++c) grid.SetCell(c, r, {});
     }
     for (int r = sections + 1; r < grid.RowCount(); ++r)
         for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, {});
@@ -131,7 +144,8 @@ void FillSettingsGrid(TGridModel& grid, THalvo& image, int parset) {
 }
 
 void FitNameColumns(TGridModel& grid, const std::function<int(int col)>& contentsWidth) {
-    for (int c = grid.FixedCols; c < grid.ColCount(); c += 3) {
+    for (int m = 1; SettingColumn(grid, m) < grid.ColCount(); ++m) {
+        const int c = SettingColumn(grid, m);
         if (grid.SizedByUser(c)) continue;
         for (int r = grid.FixedRows; r < grid.RowCount(); ++r)
             if (!grid.Cell(c, r).empty()) {
@@ -144,7 +158,7 @@ void FitNameColumns(TGridModel& grid, const std::function<int(int col)>& content
 TCellEditOutcome ApplyCellEdit(TGridModel& grid, THalvo& image, int parset, int col, int row,
                                const std::string& text) {
     if (!IsValueCell(image.Defs(), grid, col, row)) return TCellEditOutcome::NotValueCell;
-    const int m = (col - grid.FixedCols) / 3 + 1;
+    const int m = SettingAtColumn(grid, col)->Setting;
     const TSettingDescriptor setting = image.Defs().GetSection(row)->GetSetting(m);
     const std::span<uint8_t> data = ParsetData(image, parset);
     const uint16_t length = ParsetLength(image, parset);

@@ -4,6 +4,7 @@
 // set and store what the user types into it.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,24 @@ private:
     std::vector<std::vector<std::string>> FCells;  // [row][col]
 };
 
+// Where the settings stand in a row: after the fixed columns, three columns a setting, its
+// name, its value and its unit. Filling, editing, fitting and the printed page breaks all
+// place the settings by this one rule.
+enum class TSettingPart : uint8_t { Name, Value, Unit };
+struct TSettingColumn {
+    int Setting = 0;  // from 1
+    TSettingPart Part = TSettingPart::Name;
+};
+// The column of the part of setting (from 1).
+int SettingColumn(const TGridModel& grid, int setting, TSettingPart part = TSettingPart::Name);
+// The setting and part a column holds; nothing for a fixed column.
+std::optional<TSettingColumn> SettingAtColumn(const TGridModel& grid, int col);
+
 // The document window's grid: 19 columns, 46 rows, 88 by 18 pixels, column 0 three
 // columns wide.
 TGridModel MakeSettingsGrid();
 
-// A cell holding the value of an existing setting of the row's section: with
-// k = col - fixed columns, k mod 3 = 1, and k within the section's settings.
+// A cell holding the value of an existing setting of the row's section.
 bool IsValueCell(const THalvoDefs& defs, const TGridModel& grid, int col, int row);
 
 // Fills the grid with the sections and settings of parameter set parset (0 or 1) of
