@@ -2,32 +2,24 @@
 
 #include <utility>
 
-#include "platform/Exception.h"
-#include "platform/Prompts.h"
-
 namespace platform {
 
 namespace {
 
-const char* const kNotPrinted = " could not be printed: ";
-
-void TellHeld(const std::string& text) {
-    Prompts().MessageDlg(text, TMsgDlgType::Information, mbOK);
-}
-
-class TEachHeldJob : public IHeldJobs {
+class TNobodyHears : public IPrintReport {
 public:
-    void Held(const std::string& what, const std::string& where) override {
-        TellHeld(HeldJobsText({what}, where));
-    }
+    void Held(const std::string&, const std::string&) override {}
 };
 
 }  // namespace
 
-TPrintJob::TPrintJob(IPrintTarget& printer, std::string what, const std::string& title)
-    : FPrinter(printer), FWhat(std::move(what)) {
+EPrintJobFailed::EPrintJobFailed(std::string part, const std::string& reason)
+    : EInOutError(reason, 0), Part(std::move(part)) {}
+
+TPrintJob::TPrintJob(IPrintTarget& printer, std::string part, const std::string& title)
+    : FPrinter(printer), FPart(std::move(part)) {
     if (FPrinter.Printing()) return;
-    if (!FPrinter.BeginJob(title)) throw EInOutError(FWhat + kNotPrinted + FPrinter.LastError(), 0);
+    if (!FPrinter.BeginJob(title)) throw EPrintJobFailed(FPart, FPrinter.LastError());
     FBegan = true;
 }
 
@@ -38,36 +30,14 @@ TPrintJob::~TPrintJob() {
 void TPrintJob::End() {
     if (!FBegan || !FPrinter.Printing()) return;
     FBegan = false;
-    if (!FPrinter.EndJob()) throw EInOutError(FWhat + kNotPrinted + FPrinter.LastError(), 0);
+    if (!FPrinter.EndJob()) throw EPrintJobFailed(FPart, FPrinter.LastError());
     const std::string where = FPrinter.LastJobHeld();
-    if (!where.empty()) THeldJobsService::Current().Held(FWhat, where);
+    if (!where.empty()) TPrintReportService::Current().Held(FPart, where);
 }
 
-IHeldJobs& TTellEachHeldJob::Get() {
-    static TEachHeldJob each;
-    return each;
-}
-
-std::string HeldJobsText(const std::vector<std::string>& whats, const std::string& where) {
-    if (whats.size() == 1)
-        return whats[0] + " was sent to " + where + ": it prints when the queue is started again";
-    return std::to_string(whats.size()) + " print jobs were sent to " + where +
-           ": they print when the queue is started again";
-}
-
-void TPrintCommand::Held(const std::string& what, const std::string& where) {
-    FHeld.push_back(what);
-    FWhere = where;
-}
-
-std::string TPrintCommand::HeldText() const {
-    return FHeld.empty() ? std::string() : HeldJobsText(FHeld, FWhere);
-}
-
-void TPrintCommand::Finish() {
-    const std::string text = HeldText();
-    FHeld.clear();
-    if (!text.empty()) TellHeld(text);
+IPrintReport& TNoPrintReport::Get() {
+    static TNobodyHears nobody;
+    return nobody;
 }
 
 }  // namespace platform

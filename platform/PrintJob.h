@@ -1,71 +1,62 @@
 #pragma once
-// One part of a print (a listing, a chart, a settings grid) is one job, and every way it
-// fails is told once, with what was not printed and why. The parts of one print command
-// that a stopped queue holds are told together, in one box as the command ends.
+// One part of a print (a listing, a chart, a settings grid) is one job, and the job
+// reports what became of it: it did not get out (EPrintJobFailed, with the printer's
+// reason), or it got out and waits in a stopped queue (told to the running print's
+// report). The words the user reads and the boxes that show them are the program's.
 #include <string>
-#include <vector>
 
+#include "platform/Exception.h"
 #include "platform/PrintTarget.h"
 #include "platform/ServiceScope.h"
 
 namespace platform {
+
+// A part's job could not begin or did not get out; nothing of it went out. The message
+// is the printer's reason.
+class EPrintJobFailed : public EInOutError {
+public:
+    EPrintJobFailed(std::string part, const std::string& reason);
+    // The part as its printer names it ("The listing").
+    std::string Part;
+    // Why, as the printer says it (IPrintTarget::LastError).
+    std::string Reason() const { return Message(); }
+};
 
 // The job of one part. It begins on the printer unless a job runs already (the part then
 // goes on that job, which is left open for whoever began it); one begun here and not
 // ended when the scope ends is dropped, so a part cut short is never sent on in part.
 class TPrintJob {
 public:
-    // what names the part in messages ("The listing"). A job that cannot begin raises
-    // EInOutError: what + " could not be printed: " + the printer's reason.
-    TPrintJob(IPrintTarget& printer, std::string what, const std::string& title);
+    // part names the part in what the job reports ("The listing"). A job that cannot begin
+    // raises EPrintJobFailed.
+    TPrintJob(IPrintTarget& printer, std::string part, const std::string& title);
     ~TPrintJob();
     TPrintJob(const TPrintJob&) = delete;
     TPrintJob& operator=(const TPrintJob&) = delete;
 
     // Ends a job begun here; nothing when the user aborted it. A job that did not get out
-    // raises EInOutError as above; one that a stopped queue holds is told to the running
-    // print command (see THeldJobs).
+    // raises EPrintJobFailed; one that a stopped queue holds is reported as held.
     void End();
 
 private:
     IPrintTarget& FPrinter;
-    std::string FWhat;
+    std::string FPart;
     bool FBegan = false;
 };
 
-// Where the parts that a stopped queue holds are told: without a print command, each in
-// a box of its own as its job ends.
-class IHeldJobs {
+// Who hears of the parts that got out and wait in a stopped queue: the print that runs.
+class IPrintReport {
 public:
-    virtual ~IHeldJobs() = default;
-    // The part what went out and waits in where ("the queue Q, which is stopped (...)").
-    virtual void Held(const std::string& what, const std::string& where) = 0;
+    virtual ~IPrintReport() = default;
+    // The part went out and waits in where ("the queue Q, which is stopped (...)").
+    virtual void Held(const std::string& part, const std::string& where) = 0;
 };
 
-struct TTellEachHeldJob {
-    static IHeldJobs& Get();
+// Without a print running, nobody hears of it: every print of the program runs as one.
+struct TNoPrintReport {
+    static IPrintReport& Get();
 };
-using THeldJobsService = TProcessService<IHeldJobs, TTellEachHeldJob>;
-
-// The text for the parts held in where: the part's own when there is one, else their
-// number.
-std::string HeldJobsText(const std::vector<std::string>& whats, const std::string& where);
-
-// One print command: while it runs, the parts it prints that a stopped queue holds are
-// gathered, and Finish tells them in one box.
-class TPrintCommand : public IHeldJobs {
-public:
-    TPrintCommand() = default;
-    void Held(const std::string& what, const std::string& where) override;
-    // The held parts in words; empty when none was held.
-    std::string HeldText() const;
-    // Tells the held parts in one Information box; nothing when none was held.
-    void Finish();
-
-private:
-    std::vector<std::string> FHeld;
-    std::string FWhere;  // the last held part's: the queue's latest state
-    THeldJobsService::TScope FScope{*this};
-};
+using TPrintReportService = TProcessService<IPrintReport, TNoPrintReport>;
+using TPrintReportScope = TPrintReportService::TScope;
 
 }  // namespace platform

@@ -32,13 +32,13 @@
 #include "app/forms/GridPrn.h"
 #include "app/forms/MainFrame.h"
 #include "app/forms/Pagedlg.h"
+#include "app/forms/PrintCommand.h"
 #include "chart/qt/GraphWidget.h"
 #include "chart/qt/Graphdlg.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/FormatSettings.h"
-#include "platform/PrintJob.h"
 #include "platform/PrintTarget.h"
 #include "platform/Prompts.h"
 #include "platform/UpdateScope.h"
@@ -734,49 +734,51 @@ void TChildForm::FilePrintClick(bool fromToolBar) {
     TTransferGuard guard(*FDeviceImage, TBusyKind::Print);
     if (!guard.Held()) return;
     UpdateReadingState();
-    // The parts that a stopped queue holds are told in one box for the whole print.
-    platform::TPrintCommand command;
-    try {
-        PrintDocument(printer);
-    } catch (const platform::EInOutError& e) {
-        // Held parts print later: the failure's one box says so too.
-        if (command.HeldText().empty()) throw;
-        throw platform::EInOutError(e.Message() + "\n" + command.HeldText(), e.ErrorCode);
-    }
-    command.Finish();
+    TPrintCommand command;
+    AddPrintParts(command, printer);
+    command.Run();
 }
 
-void TChildForm::PrintDocument(platform::IPrintTarget& printer) {
+void TChildForm::AddPrintParts(TPrintCommand& command, platform::IPrintTarget& printer) {
     const std::string name = platform::ExtractFileName(FileName);
-    std::vector<int> selected;
-    for (int i = 0; i < FEventsListBox->count(); ++i)
-        if (FEventsListBox->item(i)->isSelected()) selected.push_back(i);
-    for (const int i : selected) {
+    for (int i = 0; i < FEventsListBox->count(); ++i) {
+        if (!FEventsListBox->item(i)->isSelected()) continue;
         const int n = i + 1;
-        FEventLister->SelectSequence(n);
         const std::string sequence = name + "-" + "Sequence " + platform::IntToStr(n);
-        if (PrintFlags & kPrintListing) {
-            FEventLister->PrintTitle = sequence + "-Listing";
-            FEventLister->PrintListing(n, printer);
-            QApplication::processEvents();
-        }
-        if (PrintFlags & kPrintGraph) {
-            Chart().PrintTitle = sequence + "-Route";
-            // The box has told the user that there is no printer. A chart too long for
-            // paper is told on its own, and the rest still prints.
-            if (!Chart().Print(1, Chart().GetPages(printer), printer)) return;
-            QApplication::processEvents();
-        }
+        const std::string of = " of sequence " + platform::IntToStr(n);
+        if (PrintFlags & kPrintListing)
+            command.Add("the listing" + of, [this, &printer, n, sequence] {
+                FEventLister->SelectSequence(n);
+                FEventLister->PrintTitle = sequence + "-Listing";
+                FEventLister->PrintListing(n, printer);
+                QApplication::processEvents();
+                return true;
+            });
+        if (PrintFlags & kPrintGraph)
+            command.Add("the chart" + of,
+                        [this, &printer, n, sequence, listed = (PrintFlags & kPrintListing) != 0] {
+                            // The listing's print has shown the sequence.
+                            if (!listed) FEventLister->SelectSequence(n);
+                            Chart().PrintTitle = sequence + "-Route";
+                            // The box has told the user that there is no printer. A chart too long for
+                            // paper is told on its own, and the rest still prints.
+                            if (!Chart().Print(1, Chart().GetPages(printer), printer)) return false;
+                            QApplication::processEvents();
+                            return true;
+                        });
     }
-    const auto printParset = [&](int tab, const char* title) {
-        const int previous = FTabSet1->currentIndex();
-        if (previous != tab) FTabSet1->setCurrentIndex(tab);
-        QApplication::processEvents();
-        PrintGrid(FGrid, printer, title);
-        if (FTabSet1->currentIndex() != previous) FTabSet1->setCurrentIndex(previous);
+    const auto addParset = [&](int tab, const std::string& title) {
+        command.Add("the settings grid \"" + title + "\"", [this, &printer, tab, title] {
+            const int previous = FTabSet1->currentIndex();
+            if (previous != tab) FTabSet1->setCurrentIndex(tab);
+            QApplication::processEvents();
+            PrintGrid(FGrid, printer, title);
+            if (FTabSet1->currentIndex() != previous) FTabSet1->setCurrentIndex(previous);
+            return true;
+        });
     };
-    if (PrintFlags & kPrintParset1) printParset(0, "Settings - parset 1");
-    if (PrintFlags & kPrintParset2) printParset(1, "Settings - parset 2");
+    if (PrintFlags & kPrintParset1) addParset(0, "Settings - parset 1");
+    if (PrintFlags & kPrintParset2) addParset(1, "Settings - parset 2");
 }
 
 void TChildForm::FormActivate() {

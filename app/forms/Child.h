@@ -42,6 +42,7 @@ class TGraphWidget;
 namespace app {
 
 class IMainFrame;
+class TPrintCommand;
 namespace forms {
 class TMemoLog;
 class TListingEdit;
@@ -123,7 +124,7 @@ private:
     void EventsCompleted();
     void FormResize();
     // The selected sequences' listings and charts and the grids, as PrintFlags choose.
-    void PrintDocument(platform::IPrintTarget& printer);
+    void AddPrintParts(TPrintCommand& command, platform::IPrintTarget& printer);
     bool FormCloseQuery();
     // Saves under name (".halvo" added to a bare one); the window takes the name on success.
     bool SaveDocument(std::string name);

@@ -1,11 +1,9 @@
-// The job of one printed part on the recording printer, and the print command that tells
-// the parts a stopped queue holds in one box.
+// The job of one printed part on the recording printer, and what it reports of itself.
 #include "platform/PrintJob.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
@@ -71,60 +69,21 @@ TEST_F(PrintJobTest, APartCutShortIsDropped) {
     EXPECT_FALSE(Printer.Printing());
 }
 
-TEST_F(PrintJobTest, AJobThatCannotBeginOrGoOutIsToldWithWhatAndWhy) {
+// The job reports what became of it and shows nothing: the program's print command
+// tells the user.
+TEST_F(PrintJobTest, AJobThatCannotBeginOrGoOutIsReportedWithWhatAndWhy) {
     platform_test::ExpectPrintFailuresTold(Printer, "The part", [&] { PrintPart("Failed"); });
     EXPECT_TRUE(Prompts.Log.empty());
 }
 
-TEST_F(PrintJobTest, OutsideAPrintCommandEachHeldPartIsToldAtOnce) {
+TEST_F(PrintJobTest, AHeldPartIsReportedToTheRunningPrint) {
     platform_test::ExpectHeldJobTold(Printer, "The part", [&] { PrintPart("Held"); });
-}
-
-// However many parts a stopped queue holds, the command tells them in one box as it
-// finishes; a part that printed is not counted.
-TEST_F(PrintJobTest, APrintCommandTellsItsHeldPartsInOneBox) {
-    struct TRow {
-        const char* What;
-        std::vector<bool> Held;  // per part
-        const char* Text;        // of the one box; nullptr for none
-    };
-    const TRow rows[] = {
-        {"none held", {false, false}, nullptr},
-        {"one held",
-         {false, true},
-         "The part was sent to the queue Q, which is stopped (out of toner): it prints when the queue is "
-         "started again"},
-        {"three held",
-         {true, false, true, true},
-         "3 print jobs were sent to the queue Q, which is stopped (out of toner): they print when the queue "
-         "is started again"},
-    };
-    for (const TRow& row : rows) {
-        SCOPED_TRACE(row.What);
-        Prompts.Log.clear();
-        {
-            TPrintCommand command;
-            for (const bool held : row.Held) {
-                Printer.HeldIn = held ? kStopped : "";
-                PrintPart("Part");
-            }
-            EXPECT_TRUE(Prompts.Log.empty());
-            EXPECT_EQ(command.HeldText(), row.Text ? row.Text : "");
-            command.Finish();
-        }
-        if (!row.Text) {
-            EXPECT_TRUE(Prompts.Log.empty());
-            continue;
-        }
-        ASSERT_EQ(Prompts.Log.size(), 1u);
-        EXPECT_EQ(Prompts.Log[0].Text, row.Text);
-        EXPECT_EQ(Prompts.Log[0].Type, TMsgDlgType::Information);
-    }
-    // Once the command is over, a held part is told on its own again.
-    Prompts.Log.clear();
+    EXPECT_TRUE(Prompts.Log.empty());
+    // With no print running, nobody hears of it.
     Printer.HeldIn = kStopped;
-    PrintPart("After");
-    EXPECT_EQ(Prompts.Log.size(), 1u);
+    PrintPart("Alone");
+    EXPECT_TRUE(Printer.Jobs.back().Held);
+    EXPECT_TRUE(Prompts.Log.empty());
 }
 
 }  // namespace

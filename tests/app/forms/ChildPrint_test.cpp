@@ -219,32 +219,42 @@ TEST_F(ChildPrintTest, TheWholeDocumentGoesToTheFramesPrinterAndItsPage) {
     Frame.Target = nullptr;
 }
 
-// A print that does not get out is told in one box, with what was not printed and why,
-// and the print command stops there.
+// A print that does not get out is told in one box, with what was not printed and why;
+// the print command stops there, and the box names the parts that were therefore not
+// printed.
 TEST_F(ChildPrintTest, APrintThatDoesNotGetOutIsToldOnceAndStopsTheCommand) {
     struct TRow {
         const char* What;
         bool Present, CanEnd;
         uint8_t Flags;
-        const char* Text;
+        std::string Text;
         const char* Caption;
         size_t Jobs;
     };
+    // After the listing of sequence 1, everything else that was asked.
+    const std::string kRestNotPrinted =
+        "The print stopped there: the chart of sequence 1, the listing of sequence 2, the chart of sequence "
+        "2, "
+        "the settings grid \"Settings - parset 1\" and the settings grid \"Settings - parset 2\" were not "
+        "printed either.";
     const TRow rows[] = {
         {"no printer, the grids", false, true, kPrintParset1 | kPrintParset2,
-         "The settings grid \"Settings - parset 1\" could not be printed: there is no default printer",
+         "The settings grid \"Settings - parset 1\" could not be printed: there is no default printer\nThe "
+         "print stopped there: the settings grid \"Settings - parset 2\" was not printed either.",
          "Error", 0},
         {"no printer, chart and grids", false, true, kPrintGraph | kPrintParset1, "Brak domyślnej drukarki",
          "Błąd", 0},
         {"no printer, everything", false, true, 15,
-         "The listing could not be printed: there is no default printer", "Error", 0},
+         "The listing could not be printed: there is no default printer\n" + kRestNotPrinted, "Error", 0},
         {"refused, the grid", true, false, kPrintParset2,
          "The settings grid \"Settings - parset 2\" could not be printed: the printer refused the job",
          "Error", 1},
         {"refused, the chart", true, false, kPrintGraph | kPrintParset1,
-         "The chart could not be printed: the printer refused the job", "Error", 1},
+         "The chart could not be printed: the printer refused the job\nThe print stopped there: the chart of "
+         "sequence 2 and the settings grid \"Settings - parset 1\" were not printed either.",
+         "Error", 1},
         {"refused, everything", true, false, 15,
-         "The listing could not be printed: the printer refused the job", "Error", 1},
+         "The listing could not be printed: the printer refused the job\n" + kRestNotPrinted, "Error", 1},
     };
     TChildForm* child = Open(MakeDocument("reading.halvo"));
     Find<QListWidget>(*child, "EventsListBox")->selectAll();
@@ -329,7 +339,7 @@ TEST_F(ChildPrintTest, PartsAStoppedQueueHoldsAreToldInOneBoxForThePrint) {
 }
 
 // The queue refuses a part after it held the first ones: the failure's one box also says
-// where those wait.
+// what was not printed and where the held ones wait.
 TEST_F(ChildPrintTest, AFailureAfterHeldPartsIsToldInOneBoxWithThem) {
     class TRefusesThirdJob : public platform::TRecordingPrintTarget {
     public:
@@ -348,8 +358,9 @@ TEST_F(ChildPrintTest, AFailureAfterHeldPartsIsToldInOneBoxWithThem) {
     EXPECT_EQ(printer.Jobs.size(), 3u);
     ASSERT_EQ(Prompts.Log.size(), 1u);
     EXPECT_EQ(Prompts.Log[0].Text,
-              "The listing could not be printed: the printer refused the job\n2 print jobs were sent to the "
-              "queue Q, which is stopped (Paused): they print when the queue is started again");
+              "The listing could not be printed: the printer refused the job\nThe print stopped there: the "
+              "chart of sequence 2 was not printed either.\n2 print jobs were sent to the queue Q, which is "
+              "stopped (Paused): they print when the queue is started again");
     EXPECT_EQ(Prompts.Log[0].Caption, "Error");
 }
 
@@ -470,15 +481,19 @@ TEST_F(ChildPdfTest, AFullDiskLeavesNoPdfAndIsToldOnce) {
     platform::TPdfPrintTarget target(full.Path());
     Frame.Target = &target;
     TChildForm* child = Open(MakeDocument("reading.halvo"));
-    for (const uint8_t flags :
-         {uint8_t{kPrintListing | kPrintGraph}, uint8_t{kPrintGraph}, uint8_t{kPrintParset1}}) {
+    const std::pair<uint8_t, std::string> rows[] = {
+        {kPrintListing | kPrintGraph,
+         "\nThe print stopped there: the chart of sequence 1 was not printed either."},
+        {kPrintGraph, ""},
+        {kPrintParset1, ""}};
+    for (const auto& [flags, rest] : rows) {
         SCOPED_TRACE(int{flags});
         Prompts.Log.clear();
         child->PrintFlags = flags;
         forms::Guarded([&] { child->FilePrintClick(true); });
         ASSERT_EQ(Prompts.Log.size(), 1u);
         const std::string& text = Prompts.Log[0].Text;
-        EXPECT_TRUE(text.ends_with(".pdf could not be written: " + full.WriteError())) << text;
+        EXPECT_TRUE(text.ends_with(".pdf could not be written: " + full.WriteError() + rest)) << text;
         EXPECT_TRUE(text.find(" could not be printed: the file " + full.Path() + "/001-") !=
                     std::string::npos)
             << text;
@@ -488,15 +503,20 @@ TEST_F(ChildPdfTest, AFullDiskLeavesNoPdfAndIsToldOnce) {
 }
 
 // $HALVO_PDF_DIR names a folder that is not there: each part says so with the target's own
-// reason, the chart as the listing and the grid.
+// reason, the chart as the listing and the grid, and what was therefore not printed.
 TEST_F(ChildPdfTest, AMissingFolderIsToldByEachPartWithItsReason) {
     platform::TPdfPrintTarget target(Dir.File("none"));
     Frame.Target = &target;
     TChildForm* child = Open(MakeDocument("reading.halvo"));
     const std::string reason = " could not be printed: the folder " + Dir.File("none") + " does not exist";
     const std::pair<uint8_t, std::string> rows[] = {
-        {kPrintListing | kPrintGraph, "The listing" + reason},
-        {kPrintGraph | kPrintParset1, "The chart" + reason},
+        {kPrintListing | kPrintGraph,
+         "The listing" + reason +
+             "\nThe print stopped there: the chart of sequence 1 was not printed either."},
+        {kPrintGraph | kPrintParset1,
+         "The chart" + reason +
+             "\nThe print stopped there: the settings grid \"Settings - parset 1\" "
+             "was not printed either."},
         {kPrintParset2, "The settings grid \"Settings - parset 2\"" + reason}};
     for (const auto& [flags, text] : rows) {
         SCOPED_TRACE(text);

@@ -156,16 +156,17 @@ TEST_F(GridPrnTest, NothingToPrintStartsNoJobAndAnAbortStopsAtTheNextPage) {
     EXPECT_EQ(Printer.Jobs[0].Pages.size(), 2u);
 }
 
-// A grid that cannot begin, or that the printer does not take at its end, is told with
+// A grid that cannot begin, or that the printer does not take at its end, is reported with
 // its title and the printer's reason, as the listing is; nothing of it goes out. One that
-// a stopped queue holds is told where it waits.
+// a stopped queue holds is reported where it waits.
 TEST_F(GridPrnTest, AJobThatCannotBeginOrGoOutIsToldWithItsReason) {
     const TGridModel grid(30, 3, 80, 16);
     platform_test::ExpectPrintFailuresTold(Printer, "The settings grid \"Settings - parset 1\"",
                                            [&] { PrintGrid(grid, Printer, "Settings - parset 1"); });
     Printer.Present = false;
-    EXPECT_EQ(platform_test::ThrownMessage([&] { PrintGrid(grid, Printer, "Settings - parset 1"); }),
-              "The settings grid \"Settings - parset 1\" could not be printed: there is no default printer");
+    EXPECT_EQ(platform_test::ThrownPrintFailure([&] { PrintGrid(grid, Printer, "Settings - parset 1"); }),
+              (platform_test::TPrintFailure{"The settings grid \"Settings - parset 1\"",
+                                            "there is no default printer"}));
     Printer.Present = true;
     platform_test::ExpectHeldJobTold(Printer, "The settings grid \"Settings - parset 1\"",
                                      [&] { PrintGrid(grid, Printer, "Settings - parset 1"); });

@@ -19,6 +19,7 @@
 
 #include "app/device/Halvobase.h"
 #include "app/forms/GridPrn.h"
+#include "app/forms/PrintCommand.h"
 #include "app/forms/SettingsGrid.h"
 #include "app/lister/Lister.h"
 #include "chart/Graph.h"
@@ -30,6 +31,7 @@
 #include "tests/platform/qt/CupsPdfQueue.h"
 #include "tests/platform/qt/PdfTools.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/PrintFailures.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/Thrown.h"
 
@@ -260,8 +262,8 @@ TEST_F(CupsPrinterTargetTest, AQueueThatWillNotTakeTheJobSaysWhyAndKeepsNothing)
 }
 
 // A stopped queue that takes jobs holds them, as it holds every program's: the listing,
-// the chart and the grid go to it, the user is told where they wait (one box for a print
-// command), and once the queue is started again they come out.
+// the chart and the grid go to it, each reports where it waits, the print command tells
+// the user in one box, and once the queue is started again they come out.
 TEST_F(CupsPrinterTargetTest, AStoppedQueueHoldsTheJobsAndPrintsThemWhenStarted) {
     const std::string queue = platform_test::TCupsPdfQueue::kName;
     TSampleDocument document;
@@ -273,28 +275,30 @@ TEST_F(CupsPrinterTargetTest, AStoppedQueueHoldsTheJobsAndPrintsThemWhenStarted)
     const std::string where = "the queue " + queue + ", which is stopped (out of toner)";
     TQtPrinterTarget printer;
 
-    // A part printed on its own is told on its own.
-    document.Lister.PrintTitle = "sample.halvo-Sequence 1-Listing";
-    EXPECT_EQ(platform_test::ThrownMessage([&] { document.Lister.PrintListing(1, printer); }), "");
-    EXPECT_EQ(printer.LastError(), "");
-    EXPECT_EQ(printer.LastJobHeld(), where);
-    ASSERT_EQ(prompts.Log.size(), 1u);
-    EXPECT_EQ(prompts.Log[0].Text,
-              "The listing was sent to " + where + ": it prints when the queue is started again");
-    EXPECT_EQ(prompts.Log[0].Type, TMsgDlgType::Information);
-
-    prompts.Log.clear();
+    // A part reports where it waits...
     {
-        TPrintCommand command;
-        document.Graph.PrintTitle = "sample.halvo-Sequence 1-Route";
-        EXPECT_TRUE(document.Graph.Print(1, document.Graph.GetPages(printer), printer));
-        app::PrintGrid(document.Grid, printer, "Settings - parset 1");
-        EXPECT_TRUE(prompts.Log.empty());
-        command.Finish();
+        platform_test::TRecordingPrintReport report;
+        document.Lister.PrintTitle = "sample.halvo-Sequence 1-Listing";
+        EXPECT_EQ(platform_test::ThrownMessage([&] { document.Lister.PrintListing(1, printer); }), "");
+        EXPECT_EQ(printer.LastError(), "");
+        EXPECT_EQ(printer.LastJobHeld(), where);
+        EXPECT_EQ(report.Reports, (std::vector<std::pair<std::string, std::string>>{{"The listing", where}}));
     }
+    // ... and the print command tells its parts in one box.
+    app::TPrintCommand command;
+    command.Add("the chart of sequence 1", [&] {
+        document.Graph.PrintTitle = "sample.halvo-Sequence 1-Route";
+        return document.Graph.Print(1, document.Graph.GetPages(printer), printer);
+    });
+    command.Add("the settings grid \"Settings - parset 1\"", [&] {
+        app::PrintGrid(document.Grid, printer, "Settings - parset 1");
+        return true;
+    });
+    command.Run();
     ASSERT_EQ(prompts.Log.size(), 1u);
     EXPECT_EQ(prompts.Log[0].Text,
               "2 print jobs were sent to " + where + ": they print when the queue is started again");
+    EXPECT_EQ(prompts.Log[0].Type, TMsgDlgType::Information);
     EXPECT_EQ(FileNames(Queue->TempFolder()), std::set<std::string>{});
 
     // The queue holds the three jobs and prints none of them.
@@ -334,17 +338,31 @@ TEST_F(CupsPrinterTargetTest, AFullTemporaryFolderSubmitsNoJobAndSaysWhy) {
     ::setenv("TMPDIR", full.Path().c_str(), 1);
     struct TRow {
         const char* What;
-        std::function<void()> Print;
+        std::function<bool()> Print;
     };
     const TRow rows[] = {
-        {"The listing", [&] { document.Lister.PrintListing(1, printer); }},
-        {"The chart", [&] { document.Graph.Print(1, document.Graph.GetPages(printer), printer); }},
+        {"The listing",
+         [&] {
+             document.Lister.PrintListing(1, printer);
+             return true;
+         }},
+        {"The chart", [&] { return document.Graph.Print(1, document.Graph.GetPages(printer), printer); }},
         {"The settings grid \"Settings - parset 1\"",
-         [&] { app::PrintGrid(document.Grid, printer, "Settings - parset 1"); }},
+         [&] {
+             app::PrintGrid(document.Grid, printer, "Settings - parset 1");
+             return true;
+         }},
     };
+    TRecordingPrompts prompts;
+    const TPromptsScope promptsScope(prompts);
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.What);
-        const std::string message = platform_test::ThrownMessage(row.Print);
+        prompts.Log.clear();
+        app::TPrintCommand command;
+        command.Add(row.What, row.Print);
+        command.Run();
+        ASSERT_EQ(prompts.Log.size(), 1u);
+        const std::string message = prompts.Log[0].Text;
         const std::string start =
             std::string(row.What) + " could not be printed: the file " + full.Path() + "/halvo-print-";
         EXPECT_TRUE(message.starts_with(start)) << message;
