@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "app/forms/SettingsGrid.h"
 #include "chart/Extgraph.h"
@@ -17,6 +19,9 @@ constexpr long double kSideMarginMM = 15;
 constexpr long double kTopMarginMM = 20;
 constexpr long double kColumnStretch = 1.2L;
 constexpr long double kPenWidthMM = 0.25L;
+// From a part's last row to the next part's top, in lines: a free line, the label, a
+// free line.
+constexpr int kLinesBelowPart = 3;
 
 int Round(long double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -53,8 +58,31 @@ TGridPrint::TGridPrint(const TGridModel& grid, platform::IPrintTarget& printer)
     FMargins = {MMToDevice(dpiX, kSideMarginMM), MMToDevice(dpiY, kTopMarginMM),
                 MMToDevice(dpiX, printer.PageWidthMM() - kSideMarginMM),
                 MMToDevice(dpiY, printer.PageHeightMM() - kTopMarginMM)};
-    FColumns = Cut(grid.ColCount(), &TGridPrint::ColumnWidth, FMargins.Width());
-    FRows = Cut(grid.RowCount(), &TGridPrint::RowHeight, FMargins.Height());
+    // What holds text: the rows down to the last of them, the settings up to the last of
+    // them whole; the fixed rows and columns always.
+    int lastRow = grid.FixedRows - 1;
+    int lastCol = grid.FixedCols - 1;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c) {
+            if (grid.Cell(c, r).empty()) continue;
+            lastRow = std::max(lastRow, r);
+            const std::optional<TSettingColumn> at = SettingAtColumn(grid, c);
+            lastCol = std::max(lastCol, at ? SettingColumn(grid, at->Setting + 1) - 1 : c);
+        }
+    lastRow = std::min(lastRow, grid.RowCount() - 1);
+    lastCol = std::min(lastCol, grid.ColCount() - 1);
+    // Across, each fixed column and each setting is kept whole where it fits; down, each row.
+    std::vector<TGridRange> across;
+    for (int c = 0; c <= lastCol;) {
+        const std::optional<TSettingColumn> at = SettingAtColumn(grid, c);
+        const int end = at ? std::min(SettingColumn(grid, at->Setting + 1) - 1, lastCol) : c;
+        across.emplace_back(c, end);
+        c = end + 1;
+    }
+    std::vector<TGridRange> down;
+    for (int r = 0; r <= lastRow; ++r) down.emplace_back(r, r);
+    FColumns = Cut(across, &TGridPrint::ColumnWidth, FMargins.Width());
+    FRows = Cut(down, &TGridPrint::RowHeight, FMargins.Height());
     FPenWidth = MMToDevice(dpiX, kPenWidthMM);
 }
 
@@ -72,58 +100,107 @@ int TGridPrint::RowHeight(int row) const {
     return Round(Rescale(screen, printer, FGrid.RowHeight(row)));
 }
 
-std::vector<TGridRange> TGridPrint::Cut(int count, int (TGridPrint::*size)(int) const, int available) const {
-    std::vector<TGridRange> pages;
+std::vector<TGridRange> TGridPrint::Cut(const std::vector<TGridRange>& units,
+                                        int (TGridPrint::*size)(int) const, int available) const {
+    const auto sizeOf = [&](const TGridRange& unit) {
+        long long sum = 0;
+        for (int i = unit.first; i <= unit.second; ++i) sum += (this->*size)(i);
+        return sum;
+    };
+    // A unit that no part holds whole is cut between its columns.
+    std::vector<TGridRange> cut;
     long long total = 0;
-    for (int i = 0; i < count; ++i) total += (this->*size)(i);
-    if (total == 0 || available <= 0) return pages;
-    int first = 0;
+    for (const TGridRange& unit : units) {
+        const long long s = sizeOf(unit);
+        total += s;
+        if (s <= available) {
+            cut.push_back(unit);
+            continue;
+        }
+        for (int i = unit.first; i <= unit.second; ++i) cut.emplace_back(i, i);
+    }
+    std::vector<TGridRange> parts;
+    if (total == 0 || available <= 0) return parts;
+    int first = cut.front().first;
     long long sum = 0;
-    for (int i = 0; i < count; ++i) {
-        const int s = (this->*size)(i);
-        if (i > first && sum + s > available) {
-            pages.emplace_back(first, i - 1);
-            first = i;
+    for (const TGridRange& unit : cut) {
+        const long long s = sizeOf(unit);
+        if (unit.first > first && sum + s > available) {
+            parts.emplace_back(first, unit.first - 1);
+            first = unit.first;
             sum = 0;
         }
         sum += s;
     }
-    pages.emplace_back(first, count - 1);
-    return pages;
+    parts.emplace_back(first, cut.back().second);
+    return parts;
+}
+
+int TGridPrint::PartHeight(const TGridRange& rows) const {
+    long long sum = 0;
+    for (int r = rows.first; r <= rows.second; ++r) sum += RowHeight(r);
+    return static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max() / 2));
+}
+
+std::vector<TGridPrint::TPlacedPart> TGridPrint::Place(int lineHeight) const {
+    std::vector<TPlacedPart> parts;
+    int page = 0;
+    int top = FMargins.Top;
+    for (std::size_t i = 0; i < FRows.size(); ++i)
+        for (std::size_t j = 0; j < FColumns.size(); ++j) {
+            const int height = PartHeight(FRows[i]);
+            if (!parts.empty() && top + height > FMargins.Bottom) {
+                ++page;
+                top = FMargins.Top;
+            }
+            parts.push_back({static_cast<int>(i + 1), static_cast<int>(j + 1), page, top});
+            // A part taller than the page is cut at its bottom. Below the part its label,
+            // and a free line.
+            top = std::min(top + height, std::max(FMargins.Bottom, top)) + kLinesBelowPart * lineHeight;
+        }
+    return parts;
 }
 
 void TGridPrint::Print(const std::string& title) {
     if (FColumns.empty() || FRows.empty()) return;
     platform::TPrintJob job(FPrinter, "The settings grid \"" + title + "\"", title);
-    const std::size_t across = FColumns.size();
-    const std::size_t down = FRows.size();
-    for (std::size_t i = 0; i < down && FPrinter.Printing(); ++i) {
-        for (std::size_t j = 0; j < across && FPrinter.Printing(); ++j) {
-            platform::ICanvas* canvas = FPrinter.Canvas();
+    platform::ICanvas* canvas = FPrinter.Canvas();
+    if (!canvas) return;
+    StartPage(*canvas, title);
+    int page = 0;
+    for (const TPlacedPart& part : Place(FCharHeight)) {
+        if (!FPrinter.Printing()) break;
+        if (part.Page != page) {
+            FPrinter.NewPage();
+            page = part.Page;
+            canvas = FPrinter.Printing() ? FPrinter.Canvas() : nullptr;
             if (!canvas) break;
-            PrintPage(*canvas, title, static_cast<int>(i + 1), static_cast<int>(j + 1), FRows[i],
-                      FColumns[j]);
-            if (i + 1 < down || j + 1 < across) FPrinter.NewPage();
+            StartPage(*canvas, title);
         }
+        PrintPart(*canvas, part);
     }
     job.End();
 }
 
-void TGridPrint::PrintPage(platform::ICanvas& canvas, const std::string& title, int pageRow, int pageCol,
-                           const TGridRange& rows, const TGridRange& cols) {
+void TGridPrint::StartPage(platform::ICanvas& canvas, const std::string& title) {
     canvas.Pen = {platform::clBlack, platform::TPenStyle::Solid, FPenWidth, platform::TPenMode::Copy};
     canvas.Font = FGrid.Font;
     canvas.Font.Color = platform::clBlack;
     canvas.Brush.Style = platform::TBrushStyle::Clear;
     FCharWidth = canvas.TextWidth("A");
     FCharHeight = canvas.TextHeight("A");
-    const platform::TRect& m = FMargins;
-    const auto centred = [&](const std::string& text) {
-        return m.Left + (m.Width() - platform::CharacterCount(text) * FCharWidth) / 2;
-    };
-    canvas.TextOut(centred(title), m.Top - 2 * FCharHeight, title);
+    canvas.TextOut(Centred(title), FMargins.Top - 2 * FCharHeight, title);
+}
 
-    int y1 = m.Top;
+int TGridPrint::Centred(const std::string& text) const {
+    return FMargins.Left + (FMargins.Width() - platform::CharacterCount(text) * FCharWidth) / 2;
+}
+
+void TGridPrint::PrintPart(platform::ICanvas& canvas, const TPlacedPart& part) {
+    const TGridRange& rows = FRows[static_cast<std::size_t>(part.PageRow - 1)];
+    const TGridRange& cols = FColumns[static_cast<std::size_t>(part.PageCol - 1)];
+    const platform::TRect& m = FMargins;
+    int y1 = part.Top;
     for (int r = rows.first; r <= rows.second; ++r) {
         // A row taller than the page prints alone, cut at the page's bottom.
         const int y2 = std::min(y1 + RowHeight(r), std::max(m.Bottom, y1));
@@ -145,9 +222,9 @@ void TGridPrint::PrintPage(platform::ICanvas& canvas, const std::string& title, 
         }
         y1 = y2;
     }
-    std::string label = "str. " + std::to_string(pageRow);
-    if (FColumns.size() > 1) label += " (cz." + std::to_string(pageCol) + ")";
-    canvas.TextOut(centred(label), y1 + FCharHeight, label);
+    std::string label = "str. " + std::to_string(part.PageRow);
+    if (FColumns.size() > 1) label += " (cz." + std::to_string(part.PageCol) + ")";
+    canvas.TextOut(Centred(label), y1 + FCharHeight, label);
 }
 
 void PrintGrid(const TGridModel& grid, platform::IPrintTarget& printer, const std::string& title) {

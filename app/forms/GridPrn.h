@@ -1,7 +1,10 @@
 #pragma once
 // Printing a grid as it looks on the screen: each cell a framed box with its text, the
 // sizes scaled from the screen to the printer through millimetres (columns 1.2 times
-// wider), cut into pages across and down, each page titled and labelled.
+// wider). The rows down to the last that holds text and the settings up to the last that
+// holds text are cut into parts that fit a page, across only between settings, so that a
+// name stands with its value and unit. Each part is labelled; a part follows the one
+// before it on the same page while it fits under it, and each page is titled.
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +19,7 @@ namespace app {
 
 class TGridModel;
 
-// First and last column (or row) of one page, both inclusive.
+// First and last column (or row) of one part, both inclusive.
 using TGridRange = std::pair<int, int>;
 
 // One print of a grid on one printer.
@@ -29,19 +32,30 @@ public:
     int RowHeight(int row) const;
     // The printable rectangle: 15 mm at the sides, 20 mm at the top and the bottom.
     const platform::TRect& Margins() const { return FMargins; }
-    // The pages across and down, cut by filling each page while the next column (row)
-    // fits; a column wider than the page goes alone on its page. No pages when nothing
-    // has a size.
+    // The parts across and down, cut by filling each while the next setting (row) fits; a
+    // setting wider than the page is cut between its columns, and a column wider than
+    // the page goes alone in its part. No parts when nothing has a size.
     const std::vector<TGridRange>& ColumnRanges() const { return FColumns; }
     const std::vector<TGridRange>& RowRanges() const { return FRows; }
 
-    // The whole grid as one job titled title; an aborted job stops at the next page.
+    // The grid as one job titled title; an aborted job stops at the next page.
     void Print(const std::string& title);
 
 private:
-    std::vector<TGridRange> Cut(int count, int (TGridPrint::*size)(int) const, int available) const;
-    void PrintPage(platform::ICanvas& canvas, const std::string& title, int pageRow, int pageCol,
-                   const TGridRange& rows, const TGridRange& cols);
+    // A part and where it goes: its page of the job (from 0) and its top.
+    struct TPlacedPart {
+        int PageRow, PageCol;
+        int Page, Top;
+    };
+    std::vector<TGridRange> Cut(const std::vector<TGridRange>& units, int (TGridPrint::*size)(int) const,
+                                int available) const;
+    std::vector<TPlacedPart> Place(int lineHeight) const;
+    int PartHeight(const TGridRange& rows) const;
+    // Pen, font and measures for a new page, and its title.
+    void StartPage(platform::ICanvas& canvas, const std::string& title);
+    // Where text starts that is centred between the margins.
+    int Centred(const std::string& text) const;
+    void PrintPart(platform::ICanvas& canvas, const TPlacedPart& part);
 
     const TGridModel& FGrid;
     platform::IPrintTarget& FPrinter;

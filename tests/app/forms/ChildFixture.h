@@ -32,11 +32,12 @@ inline std::vector<std::string> ListLines(QListWidget& list) {
 
 class ChildTest : public testing::Test {
 protected:
-    // A Vesk-3 reading saved as a document, the definitions of the program's directory.
-    std::string MakeDocument(const std::string& name, const Bytes& events = kEvents) {
+    // A Vesk-3 reading (device type 2; 1 for a Vesk-2) saved as a document, the
+    // definitions of the program's directory.
+    std::string MakeDocument(const std::string& name, const Bytes& events = kEvents, int deviceType = 2) {
         THalvo h;
         h.SetDataDirectory(HALVO_BIN_DIR);
-        h.SetDeviceType(2);
+        h.SetDeviceType(deviceType);
         std::copy(events.begin(), events.end(), h.EventsBuffer());
         h.SetEventsLength(static_cast<uint16_t>(events.size()));
         PutWord(h.Parset1Data(), 2, 900);

@@ -20,10 +20,12 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "app/forms/FormParts.h"
 #include "app/forms/PageOptions.h"
 #include "app/forms/Pagedlg.h"
+#include "app/forms/SettingsGrid.h"
 #include "chart/Graph.h"
 #include "platform/qt/PdfPrintTarget.h"
 #include "platform/qt/QtPrinterTarget.h"
@@ -402,9 +404,9 @@ TEST_F(ChildPdfTest, TheSelectedSequencesListingsChartsAndBothGridsArePrinted) {
     KeepForLooking(files);
     EXPECT_EQ(platform_test::PdfInfo(files[0], "Pages"), "1");
     EXPECT_EQ(platform_test::PdfInfo(files[1], "Pages"), "1");
-    // 19 columns: three pages across.
-    EXPECT_EQ(platform_test::PdfInfo(files[2], "Pages"), "3");
-    EXPECT_EQ(platform_test::PdfInfo(files[3], "Pages"), "3");
+    // 19 columns in three parts across, one under the other on one page.
+    EXPECT_EQ(platform_test::PdfInfo(files[2], "Pages"), "1");
+    EXPECT_EQ(platform_test::PdfInfo(files[3], "Pages"), "1");
 
     const std::string listing = platform_test::PdfText(files[0]);
     EXPECT_NE(listing.find("Sequence no.1"), std::string::npos) << listing;
@@ -432,6 +434,66 @@ TEST_F(ChildPdfTest, TheSelectedSequencesListingsChartsAndBothGridsArePrinted) {
     };
     EXPECT_EQ(valueBeside(files[2]), "90");
     EXPECT_EQ(valueBeside(files[3]), "85");
+}
+
+// The settings sheet of a Vesk-3 and a Vesk-2 document, each parameter set, on A4 upright
+// and across: one page, on which each setting's value stands on its name's line right
+// after it, and no empty rows below the settings.
+TEST_F(ChildPdfTest, EachSettingsSheetIsOnePageWithEachValueBesideItsName) {
+    struct TRow {
+        const char* Name;
+        int DeviceType;
+        QPageLayout::Orientation Orientation;
+    };
+    const TRow rows[] = {{"vesk3-portrait", 2, QPageLayout::Portrait},
+                         {"vesk3-landscape", 2, QPageLayout::Landscape},
+                         {"vesk2-portrait", 1, QPageLayout::Portrait},
+                         {"vesk2-landscape", 1, QPageLayout::Landscape}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (const auto& e : std::filesystem::directory_iterator(Dir.File("pdf"))) std::filesystem::remove(e);
+        Printer.SetPageLayout(QPageLayout(QPageSize(QPageSize::A4), row.Orientation, QMarginsF()));
+        TChildForm* child = Open(MakeDocument(std::string(row.Name) + ".halvo", kEvents, row.DeviceType));
+        child->PrintFlags = kPrintParset1 | kPrintParset2;
+        forms::Guarded([&] { child->FilePrintClick(true); });
+        EXPECT_TRUE(Prompts.Log.empty()) << Prompts.Texts().front();
+        const std::vector<std::string> files = Files();
+        ASSERT_EQ(files.size(), 2u);
+        for (int parset = 0; parset < 2; ++parset) {
+            SCOPED_TRACE(parset + 1);
+            const std::string& file = files[static_cast<size_t>(parset)];
+            if (const char* keep = std::getenv("HALVO_SCREENSHOT_DIR"))
+                std::filesystem::copy_file(
+                    file,
+                    std::filesystem::path(keep) /
+                        (std::string(row.Name) + "-parset" + std::to_string(parset + 1) + ".pdf"),
+                    std::filesystem::copy_options::overwrite_existing);
+            EXPECT_EQ(platform_test::PdfInfo(file, "Pages"), "1");
+            std::istringstream text(platform_test::PdfText(file));
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(text, line);) lines.push_back(line);
+            TGridModel grid = MakeSettingsGrid();
+            FillSettingsGrid(grid, child->DeviceImage(), parset);
+            int settings = 0;
+            for (int r = grid.FixedRows; r < grid.RowCount(); ++r)
+                for (int m = 1; SettingColumn(grid, m) < grid.ColCount(); ++m) {
+                    const std::string& name = grid.Cell(SettingColumn(grid, m), r);
+                    if (name.empty()) continue;
+                    ++settings;
+                    const std::string& value = grid.Cell(SettingColumn(grid, m, TSettingPart::Value), r);
+                    std::string beside;
+                    for (const std::string& line : lines)
+                        if (const size_t at = line.find(name + " "); at != std::string::npos) {
+                            const size_t from = line.find_first_not_of(' ', at + name.size());
+                            beside = from == std::string::npos
+                                         ? ""
+                                         : line.substr(from, line.find(' ', from) - from);
+                        }
+                    EXPECT_EQ(beside, value) << name;
+                }
+            EXPECT_GT(settings, 15);
+        }
+    }
 }
 
 // The program's own printer on $HALVO_PDF_DIR: the grid as its first fill shows it, each
@@ -463,9 +525,9 @@ TEST_F(ChildTest, EachSettingsNameIsPrintedWhole) {
     const std::string text = platform_test::PdfText(files[0]);
     const TGridModel& grid = child->Grid();
     int names = 0;
-    for (int c = grid.FixedCols; c < grid.ColCount(); c += 3)
+    for (int m = 1; SettingColumn(grid, m) < grid.ColCount(); ++m)
         for (int r = grid.FixedRows; r < grid.RowCount(); ++r)
-            if (const std::string& name = grid.Cell(c, r); !name.empty()) {
+            if (const std::string& name = grid.Cell(SettingColumn(grid, m), r); !name.empty()) {
                 ++names;
                 EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
             }
@@ -548,7 +610,7 @@ TEST_F(ChildPdfTest, AChartTooLongForPaperLeavesTheOtherPartsPrinted) {
                                  "004-Settings - parset 2.pdf"};
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(std::filesystem::path(files[i]).filename(), names[i]);
     EXPECT_NE(platform_test::PdfText(files[1]).find("Sequence no.2"), std::string::npos);
-    EXPECT_EQ(platform_test::PdfInfo(files[3], "Pages"), "3");
+    EXPECT_EQ(platform_test::PdfInfo(files[3], "Pages"), "1");
     EXPECT_NE(platform_test::PdfText(files[3]).find("Settings - parset 2"), std::string::npos);
 }
 

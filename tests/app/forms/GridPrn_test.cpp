@@ -73,15 +73,72 @@ TEST_F(GridPrnTest, SizesMarginsAndTheCutOfANarrowGrid) {
     EXPECT_EQ(page.Calls[5].Brush.Style, platform::TBrushStyle::Clear);
 }
 
-TEST_F(GridPrnTest, AGridTwoPagesWideIsLabelledByParts) {
-    TGridModel grid(8, 2, 80, 16);  // 8 x 600 = 4800 > 3544
+// Eight columns of 600 pixels on a page of 3544: five would fit, but the fifth is the
+// name of the second setting, whose value and unit would go to the next part.
+TEST_F(GridPrnTest, PartsAcrossBreakOnlyBetweenSettingsAndFollowOnTheSamePage) {
+    TGridModel grid(8, 2, 80, 16);
+    grid.SetCell(4, 1, "Level [%]");
+    grid.SetCell(5, 1, "80");
+    grid.SetCell(7, 1, "Y");
+    TGridPrint print(grid, Printer);
+    EXPECT_EQ(print.ColumnRanges(), (std::vector<TGridRange>{{0, 3}, {4, 7}}));
     PrintGrid(grid, Printer, "T");
     const auto& pages = Printer.Jobs.at(0).Pages;
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(Texts(pages[0]).back(), "str. 1 (cz.1)");
-    EXPECT_EQ(Texts(pages[1]).back(), "str. 1 (cz.2)");
-    EXPECT_EQ(Lines(pages[0]), 4 * 2 * 5);
-    EXPECT_EQ(Lines(pages[1]), 4 * 2 * 3);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Texts(pages[0]),
+              (std::vector<std::string>{"T", "str. 1 (cz.1)", "Level [%]", "80", "Y", "str. 1 (cz.2)"}));
+    EXPECT_EQ(Lines(pages[0]), 4 * 2 * 4 * 2);
+    // The second part starts three lines below the first's last row: a free line, the
+    // first's label, a free line.
+    int secondTop = 0;
+    for (const auto& call : pages[0].Calls)
+        if (call.Kind == TKind::TextOut && call.Text == "Level [%]") secondTop = call.Y1 - 12 - 100;
+    EXPECT_EQ(secondTop, 472 + 200 + 3 * 100);
+}
+
+// Rows below the last that holds text, and settings after the last that holds text, are
+// not printed; the fixed row and column always are.
+TEST_F(GridPrnTest, OnlyTheRowsAndSettingsThatHoldTextArePrinted) {
+    struct TRow {
+        const char* What;
+        int Col, Row;  // the one cell with text; -1 for none
+        TGridRange Cols, Rows;
+    };
+    const TRow rows[] = {
+        {"no text", -1, -1, {0, 0}, {0, 0}},
+        {"a section title", 0, 3, {0, 0}, {0, 3}},
+        {"a first setting's name", 1, 5, {0, 3}, {0, 5}},
+        {"a second setting's value", 5, 1, {0, 6}, {0, 1}},
+        {"the last column", 18, 45, {0, 18}, {0, 45}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        TGridModel grid(19, 46, 8, 10);  // 60 by 62 printer pixels: one part
+        if (row.Col >= 0) grid.SetCell(row.Col, row.Row, "x");
+        const TGridPrint print(grid, Printer);
+        EXPECT_EQ(print.ColumnRanges(), std::vector<TGridRange>{row.Cols});
+        EXPECT_EQ(print.RowRanges(), std::vector<TGridRange>{row.Rows});
+    }
+}
+
+// Parts follow each other on a page while they fit under the one before; each page has
+// its title.
+TEST_F(GridPrnTest, APartThatDoesNotFitUnderTheOneBeforeStartsAPage) {
+    struct TRow {
+        int Rows;  // of 100 pixels, on a page of 4961
+        size_t Pages;
+    };
+    for (const TRow row : {TRow{2, 1}, TRow{23, 1}, TRow{24, 2}, TRow{49, 2}}) {
+        SCOPED_TRACE(row.Rows);
+        TGridModel grid(8, row.Rows, 80, 16);
+        grid.SetCell(7, row.Rows - 1, "last");
+        Printer.Jobs.clear();
+        PrintGrid(grid, Printer, "T");
+        const auto& pages = Printer.Jobs.at(0).Pages;
+        ASSERT_EQ(pages.size(), row.Pages);
+        for (const auto& page : pages) EXPECT_EQ(Texts(page).front(), "T");
+        EXPECT_EQ(Texts(pages.back()).back(), "str. 1 (cz.2)");
+    }
 }
 
 // A 720 dpi screen makes a screen pixel exactly one printed pixel across.
@@ -91,17 +148,20 @@ TEST_F(GridPrnTest, PagesComeFromTheWalkSoNoColumnIsLost) {
     grid.SetCell(2, 0, "last");
     TGridPrint print(grid, Printer);
     EXPECT_EQ(print.ColumnWidth(0), 2126);
-    // Their sum counts two pages; they need three.
+    // Their sum counts two pages; they need three. The setting of columns 1 and 2 is
+    // wider than the page, so it is cut between them.
     EXPECT_EQ(print.ColumnRanges(), (std::vector<TGridRange>{{0, 0}, {1, 1}, {2, 2}}));
     PrintGrid(grid, Printer, "T");
     const auto& pages = Printer.Jobs.at(0).Pages;
-    ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(Texts(pages[2]), (std::vector<std::string>{"T", "last", "str. 1 (cz.3)"}));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Texts(pages[0]),
+              (std::vector<std::string>{"T", "str. 1 (cz.1)", "str. 1 (cz.2)", "last", "str. 1 (cz.3)"}));
 }
 
 TEST_F(GridPrnTest, ExactlyThePrintableWidthIsOnePage) {
     TGridModel grid(2, 1, 1772, 16);
     grid.ScreenDpiX = 720;
+    grid.SetCell(1, 0, "x");
     ASSERT_EQ(TGridPrint(grid, Printer).Margins().Width(), 3544);
     EXPECT_EQ(TGridPrint(grid, Printer).ColumnRanges(), (std::vector<TGridRange>{{0, 1}}));
     grid.SetColWidth(1, 1773);
@@ -118,18 +178,16 @@ TEST_F(GridPrnTest, ZeroWidthColumnsDrawNoFrameAndAnOverWideColumnPrintsAloneCli
     EXPECT_EQ(print.ColumnRanges(), (std::vector<TGridRange>{{0, 1}, {2, 2}}));
     PrintGrid(grid, Printer, "T");
     const auto& pages = Printer.Jobs.at(0).Pages;
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(Lines(pages[0]), 4);
-    EXPECT_EQ(Texts(pages[0]), (std::vector<std::string>{"T", "str. 1 (cz.1)"}));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Lines(pages[0]), 4 + 4);
+    EXPECT_EQ(Texts(pages[0]),
+              (std::vector<std::string>{"T", "str. 1 (cz.1)", std::string((3544 - 12) / 50, 'W'),
+                                        "str. 1 (cz.2)"}));
     // The frame ends at the page's right margin, the text within it.
     int right = 0;
-    std::string text;
-    for (const auto& call : pages[1].Calls) {
+    for (const auto& call : pages[0].Calls)
         if (call.Kind == TKind::Line) right = std::max({right, call.X1, call.X2});
-        if (call.Kind == TKind::TextOut && call.Text.starts_with("W")) text = call.Text;
-    }
     EXPECT_EQ(right, print.Margins().Right);
-    EXPECT_EQ(text, std::string((3544 - 12) / 50, 'W'));
 }
 
 TEST_F(GridPrnTest, TextsAreClippedToTheirCell) {
@@ -149,6 +207,7 @@ TEST_F(GridPrnTest, NothingToPrintStartsNoJobAndAnAbortStopsAtTheNextPage) {
     EXPECT_TRUE(none.Jobs.empty());
 
     TGridModel tall(2, 200, 80, 16);  // 200 rows of 100 pixels: 5 pages down
+    tall.SetCell(1, 199, "last");
     Printer.AbortAfterPage = 2;
     PrintGrid(tall, Printer, "T");
     ASSERT_EQ(Printer.Jobs.size(), 1u);

@@ -163,14 +163,13 @@ TEST_F(CupsPrinterTargetTest, AListingAChartAndAGridComeOutOfTheQueueAsA4Pages) 
     graph.PrintTitle = "sample.halvo-Sequence 1-Route";
     const int chartPages = graph.GetPages(printer);
     graph.Print(1, chartPages, printer);
-    const app::TGridPrint gridPrint(grid, printer);
-    const size_t gridPages = gridPrint.ColumnRanges().size() * gridPrint.RowRanges().size();
     app::PrintGrid(grid, printer, "Settings - parset 1");
 
     ASSERT_EQ(printer.Pages.size(), 3u);
     EXPECT_GT(chartPages, 0);
     EXPECT_EQ(printer.Pages[1], chartPages);
-    EXPECT_EQ(static_cast<size_t>(printer.Pages[2]), gridPages);
+    // The sample's settings, a few rows of them, fill one sheet.
+    EXPECT_EQ(printer.Pages[2], 1);
     const std::vector<std::string> pdfs = Queue->WaitForPdfs(3, kPdfLimit);
     ASSERT_EQ(pdfs.size(), 3u) << Queue->CompletedJobs() << Queue->Logs();
     const char* const titles[] = {"Listing", "Route", "parset_1"};
