@@ -3,9 +3,6 @@
 namespace platform {
 
 namespace {
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-}
 char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -13,13 +10,6 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 }  // namespace
-
-std::string_view TrimView(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 std::string Trim(std::string_view s) {
     return std::string(TrimView(s));

@@ -8,8 +8,17 @@
 
 namespace platform {
 
-std::string Trim(std::string_view s);           // blanks and control characters at both ends
-std::string_view TrimView(std::string_view s);  // the same, as a view into s
+constexpr bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+}
+std::string Trim(std::string_view s);  // blanks and control characters at both ends
+// The same, as a view into s. Inline, so that libtalvo uses it without the platform library.
+constexpr std::string_view TrimView(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive

@@ -32,14 +32,17 @@ int32_t BuildPair(uint8_t function, uint16_t first, uint16_t second, uint16_t tr
 }
 
 int32_t CheckAnswer(uint16_t transId, uint8_t unitId, int32_t rxLen, const uint8_t* b, int32_t minLen) {
-    if (b == nullptr || rxLen < 9) return -1;
-    if (GetBe16(b + 4) < 2) return -2;
-    if (FrameTransId(b) != transId) return -3;
-    if (b[6] != unitId) return -4;
+    if (b == nullptr || rxLen < 9) return kTalvoTooFewBytes;
+    if (GetBe16(b + 4) < 2) return kTalvoBadLengthField;
+    if (FrameTransId(b) != transId) return kTalvoOtherTransaction;
+    if (b[6] != unitId) return kTalvoOtherUnit;
     // Bit 7 marks an exception; one without a code is no success either.
-    if (b[7] & 0x80) return b[8] != 0 ? b[8] : -5;
-    if (rxLen < minLen) return -5;
-    return 0;
+    if (b[7] & 0x80) {
+        if (b[8] == 0) return kTalvoShortAnswer;
+        return b[8];
+    }
+    if (rxLen < minLen) return kTalvoShortAnswer;
+    return kTalvoOk;
 }
 
 }  // namespace
@@ -73,19 +76,19 @@ using namespace talvo;
 
 extern "C" {
 
-// Nothing is written for arguments that make no frame: -8 for a missing area, -9 for a
-// count that one frame does not hold.
+// Nothing is written for arguments that make no frame: kTalvoNotConnected for a missing
+// area, kTalvoBadArgument for a count that one frame does not hold.
 int32_t BuildTALVOReadRegs(uint16_t StartReg, uint16_t RegCount, uint16_t TransId, uint8_t UnitId,
                            uint8_t* Buffer) noexcept {
-    if (Buffer == nullptr) return -8;
-    if (RegCount < 1 || RegCount > kMaxReadCount) return -9;
+    if (Buffer == nullptr) return kTalvoNotConnected;
+    if (RegCount < 1 || RegCount > kMaxReadCount) return kTalvoBadArgument;
     return BuildReadRequest(StartReg, RegCount, TransId, UnitId, Buffer);
 }
 
 int32_t BuildTALVOWriteRegs(uint16_t StartReg, uint16_t RegCount, uint16_t TransId, uint8_t UnitId,
                             const uint16_t* Values, uint8_t* Buffer) noexcept {
-    if (Buffer == nullptr || Values == nullptr) return -8;
-    if (RegCount < 1 || RegCount > kMaxWriteCount) return -9;
+    if (Buffer == nullptr || Values == nullptr) return kTalvoNotConnected;
+    if (RegCount < 1 || RegCount > kMaxWriteCount) return kTalvoBadArgument;
     return BuildWriteRequest(StartReg, RegCount, TransId, UnitId, Values, Buffer);
 }
 

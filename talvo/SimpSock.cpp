@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/Strings.h"
+
 namespace talvo {
 
 namespace {
@@ -46,10 +48,12 @@ int PollOne(int fd, short events, uint64_t waitMs, short& revents) {
 namespace {
 
 // Each errno the socket calls give and its Winsock number; where two errno values share
-// a number, the first is the one its text comes from.
+// a number, the first is the one its text comes from: the system's, or ours where the
+// system's speaks of something else.
 struct TErrnoWinsock {
     int Errno;
     int Winsock;
+    const char* Text = nullptr;
 };
 constexpr TErrnoWinsock kErrnoWinsock[] = {
     {EINTR, WSAEINTR},
@@ -76,7 +80,8 @@ constexpr TErrnoWinsock kErrnoWinsock[] = {
     {ENETRESET, WSAENETRESET},
     {ECONNABORTED, WSAECONNABORTED},
     {ECONNRESET, WSAECONNRESET},
-    {EPIPE, WSAECONNRESET},
+    // A write after the peer's orderly close ("Broken pipe").
+    {EPIPE, WSAEDISCON, "the connection was closed by the peer"},
     {ENOBUFS, WSAENOBUFS},
     {ENOMEM, WSAENOBUFS},
     {EISCONN, WSAEISCONN},
@@ -101,6 +106,7 @@ std::string WinsockErrorText(int error) {
     if (error == 0) return {};
     for (const TErrnoWinsock& p : kErrnoWinsock)
         if (p.Winsock == error) {
+            if (p.Text != nullptr) return p.Text;
             if (const char* text = ::strerrordesc_np(p.Errno)) return text;
             break;
         }
@@ -119,7 +125,7 @@ uint64_t TickMs() {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool ParseDottedQuad(const std::string& text, in_addr& address) {
+bool ParseDottedQuad(std::string_view text, in_addr& address) {
     uint8_t bytes[4];
     size_t pos = 0;
     for (int part = 0; part < 4; ++part) {
@@ -144,12 +150,22 @@ bool ParseDottedQuad(const std::string& text, in_addr& address) {
     return true;
 }
 
+THostText JudgeHost(std::string_view text, in_addr& address) {
+    text = platform::TrimView(text);
+    if (text.empty()) return THostText::Empty;
+    return ParseDottedQuad(text, address) ? THostText::Address : THostText::NotIPv4;
+}
+
 int StrToAddr(const std::string& text, in_addr& address) {
-    if (text.empty()) {
-        address.s_addr = htonl(INADDR_ANY);
-        return 0;
+    switch (JudgeHost(text, address)) {
+        case THostText::Address:
+            return 0;
+        case THostText::Empty:
+            address.s_addr = htonl(INADDR_ANY);
+            return 0;
+        case THostText::NotIPv4:
+            break;
     }
-    if (ParseDottedQuad(text, address)) return 0;
     WSASetLastError(WSAEFAULT);
     return WSAEFAULT;
 }
@@ -243,7 +259,7 @@ int TSimpSock::ReceiveExact(uint64_t startTick, void* buffer, size_t count) {
                 if (LastError() != WSAEWOULDBLOCK) return LastError();
             } else if (got == 0) {
                 // The peer closed: nothing more can arrive, so waiting out the time-out is useless.
-                WSASetLastError(WSAECONNRESET);
+                WSASetLastError(WSAEDISCON);
                 return SetError(-1);
             } else {
                 done += got;

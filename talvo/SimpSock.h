@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/UniqueFd.h"
 
@@ -44,6 +45,7 @@ enum : int {
     WSAECONNREFUSED = 10061,
     WSAEHOSTDOWN = 10064,
     WSAEHOSTUNREACH = 10065,
+    WSAEDISCON = 10101,  // the peer closed the connection in order
     WSASYSCALLFAILURE = 10107,
 };
 
@@ -60,7 +62,10 @@ void WSASetLastError(int error);
 // Milliseconds of a monotonic clock.
 uint64_t TickMs();
 
-bool ParseDottedQuad(const std::string& text, in_addr& address);
+bool ParseDottedQuad(std::string_view text, in_addr& address);
+// What a host text gives as a peer's address; blanks around it are ignored.
+enum class THostText { Address, Empty, NotIPv4 };
+THostText JudgeHost(std::string_view text, in_addr& address);
 int StrToAddr(const std::string& text, in_addr& address);
 int MakeSockAddr(sockaddr_in& address, const std::string& host, uint16_t port);
 

@@ -48,14 +48,14 @@ void SetTimeouts(TSimpSock& sock, int32_t timeout) {
 // The index is judged before the entry, the entry before the call's own arguments.
 TEntry* Lookup(int32_t index, int32_t& rc) {
     if (!ValidIndex(index)) {
-        rc = -6;
+        rc = kTalvoBadIndex;
         return nullptr;
     }
     if (!gTable[index].Sock) {
-        rc = -10;
+        rc = kTalvoEntryEmpty;
         return nullptr;
     }
-    rc = 0;
+    rc = kTalvoOk;
     return &gTable[index];
 }
 
@@ -66,26 +66,29 @@ struct TTransaction {
     bool SkipOthers;
 };
 
-// Sends one request and receives one whole answer: 0, -12, -11 or -13. A frame whose
+// Sends one request and receives one whole answer: kTalvoOk, kTalvoSendFailed, kTalvoTimeout
+// or kTalvoAnswerTooLong. A frame whose
 // protocol identifier is not 0 is no Modbus answer and is read past, as is one of another
 // transaction when the call skips those; what is read past counts against the call's
 // time-out from the send and is never taken.
 int32_t Exchange(TSimpTcp& sock, const uint8_t* tx, size_t txLen, TTransaction transaction, TAnswer& rx) {
     // Whatever is waiting now answers an earlier request.
     sock.DiscardInput();
-    if (sock.Send(tx, txLen) != 0) return -12;
+    if (sock.Send(tx, txLen) != 0) return kTalvoSendFailed;
     const uint64_t sent = TickMs();
     for (bool skipped = false;; skipped = true) {
         // A peer that keeps sending frames of other transactions cannot hold the call.
-        if (skipped && TickMs() - sent >= static_cast<uint64_t>(std::max(sock.RecvTimeout, 0))) return -11;
-        if (sock.ReceiveExact(sent, rx.Data, kHeaderLen) != 0) return -11;
+        if (skipped && TickMs() - sent >= static_cast<uint64_t>(std::max(sock.RecvTimeout, 0)))
+            return kTalvoTimeout;
+        if (sock.ReceiveExact(sent, rx.Data, kHeaderLen) != 0) return kTalvoTimeout;
         const int n = GetBe16(rx.Data + 4);
-        if (n < kMinLengthField || n > kMaxLengthField) return -13;
-        if (sock.ReceiveExact(TickMs(), rx.Data + kHeaderLen, static_cast<size_t>(n - 1)) != 0) return -11;
+        if (n < kMinLengthField || n > kMaxLengthField) return kTalvoAnswerTooLong;
+        if (sock.ReceiveExact(TickMs(), rx.Data + kHeaderLen, static_cast<size_t>(n - 1)) != 0)
+            return kTalvoTimeout;
         rx.Len = n + 6;
         if (GetBe16(rx.Data + 2) != 0) continue;
         if (transaction.SkipOthers && FrameTransId(rx.Data) != transaction.Id) continue;
-        return 0;
+        return kTalvoOk;
     }
 }
 
@@ -96,7 +99,7 @@ int32_t ReadRegs(TSimpTcp& sock, TTransaction t, uint8_t unitId, uint16_t startR
     const int32_t len = BuildReadRequest(startReg, regCount, t.Id, unitId, tx);
     if (const int32_t rc = Exchange(sock, tx, static_cast<size_t>(len), t, rx); rc != 0) return rc;
     const int32_t rc = CheckTALVOReadRegs(startReg, regCount, t.Id, unitId, rx.Len, rx.Data);
-    if (rc == 0) GetTALVOReadRegs(regCount, rx.Data, values, swap);
+    if (rc == kTalvoOk) GetTALVOReadRegs(regCount, rx.Data, values, swap);
     return rc;
 }
 
@@ -120,11 +123,11 @@ int32_t SendRaw(TSimpTcp& sock, TTransaction t, uint8_t unitId, const uint8_t* r
     PutHeader(tx, t.Id, unitId, static_cast<size_t>(requestLen));
     if (requestLen > 0) std::memcpy(tx + kHeaderLen, request, static_cast<size_t>(requestLen));
     const int32_t rc = Exchange(sock, tx, static_cast<size_t>(kHeaderLen + requestLen), t, rx);
-    if (rc != 0) return rc;
-    if (FrameTransId(rx.Data) != t.Id) return -3;
+    if (rc != kTalvoOk) return rc;
+    if (FrameTransId(rx.Data) != t.Id) return kTalvoOtherTransaction;
     *responseLen = rx.Len - kHeaderLen;
     std::memcpy(response, rx.Data + kHeaderLen, static_cast<size_t>(*responseLen));
-    return 0;
+    return kTalvoOk;
 }
 
 bool ValidRaw(const uint8_t* request, int32_t requestLen, const uint8_t* response,
@@ -138,7 +141,8 @@ bool ValidRaw(const uint8_t* request, int32_t requestLen, const uint8_t* respons
 template <class Call>
 int32_t OnEntry(TEntry& entry, int32_t timeout, Call call) {
     SetTimeouts(*entry.Sock, timeout);
-    // A table call judges an answer of another transaction (-3), as its callers expect.
+    // A table call judges an answer of another transaction (kTalvoOtherTransaction), as its
+    // callers expect.
     return call(*entry.Sock, TTransaction{entry.TransId++, false});
 }
 
@@ -148,14 +152,30 @@ std::atomic<uint16_t> gOneShotTransId{1};
 
 // What the thread's last one-shot call met, for UniversalTALVOLastError.
 struct TOneShotOutcome {
-    int32_t Code = 0;
-    int SocketError = 0;  // the Winsock error behind the failure, 0 when it has none
+    int32_t Code = kTalvoOk;
+    int SocketError = 0;        // the Winsock error behind the failure, 0 when it has none
+    const char* Why = nullptr;  // a reason that is no socket error's
 };
 thread_local TOneShotOutcome tLastOneShot;
 
 bool Refused(int32_t code) {
-    tLastOneShot = {code, 0};
+    tLastOneShot = {code};
     return false;
+}
+
+// A host text that names no peer is told as such: the socket layer's numbers for it
+// speak of a bad pointer or of this machine's addresses.
+const char* HostFault(const std::string& host) {
+    in_addr address{};
+    switch (JudgeHost(host, address)) {
+        case THostText::Empty:
+            return "no IP address set";
+        case THostText::NotIPv4:
+            return "not an IPv4 address";
+        case THostText::Address:
+            break;
+    }
+    return nullptr;
 }
 
 // Connects, makes one exchange with a transaction identifier of its own and closes on
@@ -163,20 +183,24 @@ bool Refused(int32_t code) {
 template <class Call>
 bool OneShot(const char* host, uint16_t port, int32_t timeout, Call call) try {
     // Until the connection stands nothing of the request has left.
-    tLastOneShot = {-8, 0};
+    tLastOneShot = {kTalvoNotConnected};
     TSimpTcp sock;
     sock.Host = host != nullptr ? host : "";
     sock.Port = port;
     SetTimeouts(sock, timeout);
+    if (const char* fault = HostFault(sock.Host)) {
+        tLastOneShot.Why = fault;
+        return false;
+    }
     if (sock.Open() != 0 || sock.Connect() != 0) {
-        tLastOneShot = {-8, sock.LastError()};
+        tLastOneShot.SocketError = sock.LastError();
         return false;
     }
     const int32_t rc = call(sock, TTransaction{gOneShotTransId++, true});
     // An answer that did not come in time is the peer's silence, no fault of the socket.
-    tLastOneShot = {rc, rc != 0 && sock.LastError() != WSAETIMEDOUT ? sock.LastError() : 0};
+    tLastOneShot = {rc, rc != kTalvoOk && sock.LastError() != WSAETIMEDOUT ? sock.LastError() : 0};
     sock.Close();
-    return rc == 0;
+    return rc == kTalvoOk;
 } catch (...) {
     return false;
 }
@@ -189,9 +213,9 @@ using namespace talvo;
 extern "C" {
 
 int32_t TALVOAdd(int32_t Index, const char* Host, uint16_t Port) noexcept try {
-    if (!ValidIndex(Index)) return -6;
+    if (!ValidIndex(Index)) return kTalvoBadIndex;
     TEntry& entry = gTable[Index];
-    if (entry.Sock) return -7;
+    if (entry.Sock) return kTalvoEntryInUse;
     entry.Sock = std::make_unique<TSimpTcp>();
     const size_t len = Host != nullptr ? strnlen(Host, kHostLen) : 0;
     if (len > 0) std::memcpy(entry.Host, Host, len);
@@ -203,23 +227,23 @@ int32_t TALVOAdd(int32_t Index, const char* Host, uint16_t Port) noexcept try {
     sock.Port = Port;
     SetTimeouts(sock, kEntryTimeout);
     // A failed entry keeps its object: the caller closes or reinitialises it.
-    if (sock.Open() != 0 || sock.Connect() != 0) return -8;
-    return 0;
+    if (sock.Open() != 0 || sock.Connect() != 0) return kTalvoNotConnected;
+    return kTalvoOk;
 } catch (...) {
-    return -8;
+    return kTalvoNotConnected;
 }
 
 int32_t TALVOClose(int32_t Index) noexcept {
     int32_t rc;
     TEntry* entry = Lookup(Index, rc);
     if (entry == nullptr) return rc;
-    rc = entry->Sock->Close() == 0 ? 0 : -14;
+    rc = entry->Sock->Close() == 0 ? kTalvoOk : kTalvoCloseFailed;
     *entry = TEntry{};
     return rc;
 }
 
 int32_t TALVOReinit(int32_t Index) noexcept {
-    if (!ValidIndex(Index)) return -6;
+    if (!ValidIndex(Index)) return kTalvoBadIndex;
     const TEntry& entry = gTable[Index];
     char host[kHostLen + 1];
     std::memcpy(host, entry.Host, sizeof host);
@@ -242,7 +266,7 @@ int32_t TALVOReadRegs(int32_t Index, uint8_t UnitId, uint16_t StartReg, uint16_t
     int32_t rc;
     TEntry* entry = Lookup(Index, rc);
     if (entry == nullptr) return rc;
-    if (!ValidCount(RegCount) || Values == nullptr) return -9;
+    if (!ValidCount(RegCount) || Values == nullptr) return kTalvoBadArgument;
     return OnEntry(*entry, Timeout, [&](TSimpTcp& sock, TTransaction t) {
         return ReadRegs(sock, t, UnitId, StartReg, RegCount, Values, Swap);
     });
@@ -253,7 +277,7 @@ int32_t TALVOWriteRegs(int32_t Index, uint8_t UnitId, uint16_t StartReg, uint16_
     int32_t rc;
     TEntry* entry = Lookup(Index, rc);
     if (entry == nullptr) return rc;
-    if (!ValidCount(RegCount) || Values == nullptr) return -9;
+    if (!ValidCount(RegCount) || Values == nullptr) return kTalvoBadArgument;
     return OnEntry(*entry, Timeout, [&](TSimpTcp& sock, TTransaction t) {
         return WriteRegs(sock, t, UnitId, StartReg, RegCount, Values);
     });
@@ -276,7 +300,7 @@ int32_t TALVOSendAndWait(int32_t Index, uint8_t UnitId, const uint8_t* Request, 
     int32_t rc;
     TEntry* entry = Lookup(Index, rc);
     if (entry == nullptr) return rc;
-    if (!ValidRaw(Request, RequestLen, Response, ResponseLen)) return -9;
+    if (!ValidRaw(Request, RequestLen, Response, ResponseLen)) return kTalvoBadArgument;
     *ResponseLen = 1;
     return OnEntry(*entry, Timeout, [&](TSimpTcp& sock, TTransaction t) {
         return SendRaw(sock, t, UnitId, Request, RequestLen, Response, ResponseLen);
@@ -286,7 +310,7 @@ int32_t TALVOSendAndWait(int32_t Index, uint8_t UnitId, const uint8_t* Request, 
 bool UniversalTALVOSendAndWait(const char* Host, uint16_t Port, uint8_t UnitId, const uint8_t* Request,
                                uint8_t* Response, int32_t Timeout, int32_t RequestLen,
                                int32_t* ResponseLen) noexcept {
-    if (!ValidRaw(Request, RequestLen, Response, ResponseLen)) return Refused(-9);
+    if (!ValidRaw(Request, RequestLen, Response, ResponseLen)) return Refused(kTalvoBadArgument);
     *ResponseLen = 0;
     return OneShot(Host, Port, Timeout, [&](TSimpTcp& sock, TTransaction t) {
         return SendRaw(sock, t, UnitId, Request, RequestLen, Response, ResponseLen);
@@ -295,7 +319,7 @@ bool UniversalTALVOSendAndWait(const char* Host, uint16_t Port, uint8_t UnitId, 
 
 bool UniversalTALVOReadRegs(const char* Host, uint16_t Port, uint8_t UnitId, uint16_t StartReg,
                             uint16_t RegCount, int32_t Timeout, uint16_t* Values, bool Swap) noexcept {
-    if (!ValidCount(RegCount) || Values == nullptr) return Refused(-9);
+    if (!ValidCount(RegCount) || Values == nullptr) return Refused(kTalvoBadArgument);
     return OneShot(Host, Port, Timeout, [&](TSimpTcp& sock, TTransaction t) {
         return ReadRegs(sock, t, UnitId, StartReg, RegCount, Values, Swap);
     });
@@ -303,14 +327,17 @@ bool UniversalTALVOReadRegs(const char* Host, uint16_t Port, uint8_t UnitId, uin
 
 bool UniversalTALVOWriteRegs(const char* Host, uint16_t Port, uint8_t UnitId, uint16_t StartReg,
                              uint16_t RegCount, int32_t Timeout, const uint16_t* Values) noexcept {
-    if (!ValidCount(RegCount) || Values == nullptr) return Refused(-9);
+    if (!ValidCount(RegCount) || Values == nullptr) return Refused(kTalvoBadArgument);
     return OneShot(Host, Port, Timeout, [&](TSimpTcp& sock, TTransaction t) {
         return WriteRegs(sock, t, UnitId, StartReg, RegCount, Values);
     });
 }
 
 int32_t UniversalTALVOLastError(char* Reason, int32_t MaxLen) noexcept try {
-    if (Reason != nullptr) CopyText(WinsockErrorText(tLastOneShot.SocketError), Reason, MaxLen);
+    if (Reason != nullptr) {
+        const TOneShotOutcome& last = tLastOneShot;
+        CopyText(last.Why != nullptr ? last.Why : WinsockErrorText(last.SocketError), Reason, MaxLen);
+    }
     return tLastOneShot.Code;
 } catch (...) {
     if (Reason != nullptr) Reason[0] = '\0';

@@ -31,6 +31,7 @@ constexpr std::string_view kTexts[] = {
 };
 constexpr std::string_view kGatewayCode = "Bramka zwróciła kod błędu: ";
 constexpr int kCodes = static_cast<int>(std::size(kTexts));
+static_assert(kCodes == 1 - kTalvoCloseFailed, "a text for each of the library's codes");
 
 char* PutDigits(char* p, long value, int width) {
     for (int i = width - 1; i >= 0; --i) {

@@ -32,10 +32,29 @@
 extern "C" {
 #endif
 
+/* The library's own result codes; a positive result is a Modbus exception code. */
+enum {
+    kTalvoOk = 0,                /* success */
+    kTalvoTooFewBytes = -1,      /* fewer than 9 bytes received */
+    kTalvoBadLengthField = -2,   /* the answer's length field below 2 */
+    kTalvoOtherTransaction = -3, /* the answer's transaction identifier differs */
+    kTalvoOtherUnit = -4,        /* the answer's unit identifier differs */
+    kTalvoShortAnswer = -5,      /* a read answer shorter than its registers */
+    kTalvoBadIndex = -6,         /* an index outside 0..100 */
+    kTalvoEntryInUse = -7,       /* the table entry holds a connection already */
+    kTalvoNotConnected = -8,     /* no connection made, nothing sent (or a frame area missing) */
+    kTalvoBadArgument = -9,      /* a RegCount or request length refused */
+    kTalvoEntryEmpty = -10,      /* the table entry holds no connection */
+    kTalvoTimeout = -11,         /* no whole answer in time */
+    kTalvoSendFailed = -12,      /* the request could not be sent */
+    kTalvoAnswerTooLong = -13,   /* the answer's length field outside 3..1018 */
+    kTalvoCloseFailed = -14      /* closing the connection failed */
+};
+
 /* Connection table: entries 0 to 100. */
 
-/* Connects the entry to Host (dotted IPv4 address) and Port. -6 bad index, -7 entry in
- * use, -8 connection failed (the entry stays in use until TALVOClose). */
+/* Connects the entry to Host (dotted IPv4 address, blanks around it ignored) and Port. -6 bad index, -7 entry
+ * in use, -8 connection failed (the entry stays in use until TALVOClose). */
 TALVO_API int32_t TALVOAdd(int32_t Index, const char* Host, uint16_t Port) TALVO_NOEXCEPT;
 /* Closes and empties the entry. -6, -10 empty entry, -14 closing failed. */
 TALVO_API int32_t TALVOClose(int32_t Index) TALVO_NOEXCEPT;
@@ -62,7 +81,8 @@ TALVO_API int32_t TALVOPresetReg(int32_t Index, uint8_t UnitId, uint16_t Registe
 TALVO_API int32_t TALVOSendAndWait(int32_t Index, uint8_t UnitId, const uint8_t* Request, uint8_t* Response,
                                    int32_t Timeout, int32_t RequestLen, int32_t* ResponseLen) TALVO_NOEXCEPT;
 
-/* One-shot calls: connect, one exchange, close. Each call sends a transaction identifier
+/* One-shot calls: connect to Host (dotted IPv4 address, blanks around it ignored), one
+ * exchange, close. Each call sends a transaction identifier
  * of its own (one counter for the process, starting at 1); an answer of another
  * transaction, or one whose protocol identifier is not 0, is read past and never taken,
  * within the call's Timeout. */
@@ -82,12 +102,18 @@ TALVO_API bool UniversalTALVOWriteRegs(const char* Host, uint16_t Port, uint8_t 
  * bool: 0 when it succeeded, else the code a table call gives for it: -8 the connection
  * was not made and nothing of the request was sent, -9 an argument refused before
  * connecting, -12 the request could not be sent, -11 no whole answer in time, -13, or the
- * judgement of a register answer. Reason (may be NULL) receives the system's text of the
- * socket error behind the failure, such as "Connection refused", "No route to host",
- * "Connection reset by peer" (also for a peer that closed the connection) or "Connection
- * timed out" (while connecting), at most MaxLen bytes (never half a character) and a NUL,
- * so it holds MaxLen + 1 bytes. It is empty when the failure has no such error: a peer
- * that is there and did not answer in time, or an answer refused for what it holds. */
+ * judgement of a register answer. Reason (may be NULL) receives why, at most MaxLen bytes
+ * (never half a character) and a NUL, so it holds MaxLen + 1 bytes:
+ *   "no IP address set"       Host is empty or blank (-8);
+ *   "not an IPv4 address"     Host is no dotted IPv4 address, such as a host name (-8);
+ *   "the connection was closed by the peer"
+ *                             the peer ended the connection in order, before or after
+ *                             reading the request, also when the request met it closed;
+ *   otherwise the system's text of the socket error, such as "Connection refused", "No
+ *   route to host", "Connection reset by peer" (the peer reset the connection) or
+ *   "Connection timed out" (while connecting).
+ * It is empty when the failure has no such reason: a peer that is there and did not answer
+ * in time, or an answer refused for what it holds. */
 TALVO_API int32_t UniversalTALVOLastError(char* Reason, int32_t MaxLen) TALVO_NOEXCEPT;
 
 /* Frame helpers. A frame starts with the 7-byte header; the transaction identifier is

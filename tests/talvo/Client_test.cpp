@@ -324,34 +324,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct OutcomeCase {
     const char* name;
+    std::string host;
     uint16_t port;
     int32_t code;
     std::string reason;
 };
 
 // Beside its bool, what the thread's last one-shot call met: a connection that was never
-// made sent nothing (-8); a peer that went away is named with the system's reason; a
-// peer that is there and keeps silent has none.
+// made sent nothing (-8); a host text that is no address, or a peer that went away, is
+// named with its reason; a peer that is there and keeps silent has none.
 TEST(TalvoOneShot, TheLastErrorSaysWhatTheCallMetAndWhy) {
     Listener refusing(-1);
     FullListener full;
-    ScriptedPeer closing({{Close()}});
+    ScriptedPeer closesUnread({{Read(1), Close()}});
     ScriptedPeer readsAndCloses({{Read(), Close()}});
+    ScriptedPeer readsAndResets({{Read(), Reset()}});
     ScriptedPeer silent;
-    ScriptedPeer answering({{Read(), Reply(kGood)}});
+    ScriptedPeer answering({{Read(), Reply(kGood)}, {Read(), Reply(kGood)}});
+    const std::string closed = "the connection was closed by the peer";
+    const std::string reset = "Connection reset by peer";
+    const std::string notIPv4 = "not an IPv4 address";
+    const std::string local = "127.0.0.1";
     const std::vector<OutcomeCase> cases{
-        {"Refused", refusing.Port(), -8, "Connection refused"},
-        {"ConnectTimedOut", full.Port(), -8, "Connection timed out"},
-        {"ClosedAtOnce", closing.Port(), -11, "Connection reset by peer"},
-        {"ClosedAfterTheRequest", readsAndCloses.Port(), -11, "Connection reset by peer"},
-        {"Silent", silent.Port(), -11, ""},
-        {"Answered", answering.Port(), 0, ""},
+        {"Refused", local, refusing.Port(), -8, "Connection refused"},
+        {"ConnectTimedOut", local, full.Port(), -8, "Connection timed out"},
+        // Closed with the request unread, the connection is reset.
+        {"ClosedWithTheRequestUnread", local, closesUnread.Port(), -11, reset},
+        {"ClosedAfterTheRequest", local, readsAndCloses.Port(), -11, closed},
+        {"ResetAfterTheRequest", local, readsAndResets.Port(), -11, reset},
+        {"Silent", local, silent.Port(), -11, ""},
+        {"Answered", local, answering.Port(), 0, ""},
+        {"AnsweredWithBlanksAround", " \t127.0.0.1 ", answering.Port(), 0, ""},
+        {"HostName", "localhost", answering.Port(), -8, notIPv4},
+        {"DottedName", "vesk-gw.local", answering.Port(), -8, notIPv4},
+        {"OctetAbove255", "192.168.1.300", answering.Port(), -8, notIPv4},
+        {"ThreeOctets", "127.0.0", answering.Port(), -8, notIPv4},
+        {"Empty", "", answering.Port(), -8, "no IP address set"},
+        {"Blank", "   ", answering.Port(), -8, "no IP address set"},
     };
     const uint8_t request[] = {0x03, 0x00, 0x10, 0x00, 0x02};
     uint8_t response[1017];
     for (const OutcomeCase& c : cases) {
         int32_t responseLen = 0;
-        EXPECT_EQ(UniversalTALVOSendAndWait("127.0.0.1", c.port, kUnit, request, response, 300,
+        EXPECT_EQ(UniversalTALVOSendAndWait(c.host.c_str(), c.port, kUnit, request, response, 300,
                                             sizeof request, &responseLen),
                   c.code == 0)
             << c.name;
@@ -360,6 +375,8 @@ TEST(TalvoOneShot, TheLastErrorSaysWhatTheCallMetAndWhy) {
         EXPECT_EQ(UniversalTALVOLastError(reason, sizeof reason - 1), c.code) << c.name;
         EXPECT_EQ(std::string(reason), c.reason) << c.name;
     }
+    // The answering peer was reached only by the two calls that named it as an address.
+    EXPECT_EQ(answering.Accepted(), 2);
     // Refused before connecting; the reason is cut to the room given, and may be left out.
     uint16_t values[2];
     EXPECT_FALSE(UniversalTALVOReadRegs("127.0.0.1", refusing.Port(), kUnit, 0, 0, 300, values, true));
@@ -368,6 +385,14 @@ TEST(TalvoOneShot, TheLastErrorSaysWhatTheCallMetAndWhy) {
     char shortReason[11];
     EXPECT_EQ(UniversalTALVOLastError(shortReason, 10), -8);
     EXPECT_EQ(std::string(shortReason), "Connection");
+    // The register calls give the same reasons.
+    EXPECT_FALSE(UniversalTALVOReadRegs("localhost", refusing.Port(), kUnit, 0, 1, 300, values, true));
+    char why[64];
+    EXPECT_EQ(UniversalTALVOLastError(why, sizeof why - 1), -8);
+    EXPECT_EQ(std::string(why), notIPv4);
+    EXPECT_FALSE(UniversalTALVOWriteRegs("", refusing.Port(), kUnit, 0, 1, 300, values));
+    EXPECT_EQ(UniversalTALVOLastError(why, sizeof why - 1), -8);
+    EXPECT_EQ(std::string(why), "no IP address set");
 }
 
 TEST(TalvoOneShot, FailuresGiveFalseAndLeaveNoDescriptor) {

@@ -46,6 +46,9 @@ Step Await() {
 Step Close() {
     return {Step::Close, {}};
 }
+Step Reset() {
+    return {Step::Reset, {}};
+}
 
 namespace {
 
@@ -113,8 +116,11 @@ void ScriptedPeer::Run() {
         uint16_t transId = 0;
         if (next < FScripts.size()) {
             for (const Step& step : FScripts[next]) {
-                if (step.kind == Step::Close) {
+                if (step.kind == Step::Close || step.kind == Step::Reset) {
                     keep = false;
+                    const linger abort{1, 0};
+                    if (step.kind == Step::Reset)
+                        setsockopt(fd.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
                 } else if (!RunStep(fd.Get(), step, transId)) {
                     break;
                 }
@@ -151,7 +157,7 @@ bool ScriptedPeer::RunStep(int fd, const Step& step, uint16_t& transId) {
                 if (!ReadFully(fd, request.data() + 6, rest)) return false;
             }
             // The identifier travels in host order.
-            std::memcpy(&transId, request.data(), sizeof transId);
+            if (request.size() >= sizeof transId) std::memcpy(&transId, request.data(), sizeof transId);
             std::lock_guard lock(FMutex);
             FRequests.push_back(std::move(request));
             return true;
@@ -197,6 +203,7 @@ bool ScriptedPeer::RunStep(int fd, const Step& step, uint16_t& transId) {
             return !FStop;
         }
         case Step::Close:
+        case Step::Reset:
             break;
     }
     return true;

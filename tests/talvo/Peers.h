@@ -21,9 +21,10 @@ namespace talvo::test {
 using Bytes = std::vector<uint8_t>;
 
 // What the scripted peer does on one accepted connection, step by step. After the last
-// step it keeps the connection open (a stalled peer) unless the step was Close().
+// step it keeps the connection open (a stalled peer) unless the step was Close() or
+// Reset().
 struct Step {
-    enum Kind { Read, Send, Reply, Flood, Trickle, Flush, Await, Close } kind;
+    enum Kind { Read, Send, Reply, Flood, Trickle, Flush, Await, Close, Reset } kind;
     Bytes bytes;
     size_t count = 0;  // Read: bytes to read, 0 = one Modbus TCP request
     int idOffset = 0;  // Reply, Flood: added to the transaction identifier
@@ -41,7 +42,10 @@ Step Trickle(Bytes bytes);
 Step Flush();
 // Waits for ScriptedPeer::Release().
 Step Await();
+// Closes the connection: in order, unless bytes it was sent are still unread.
 Step Close();
+// Resets the connection (SO_LINGER with no time).
+Step Reset();
 
 class ScriptedPeer {
 public:

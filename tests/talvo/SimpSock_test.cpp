@@ -70,10 +70,14 @@ TEST(TalvoSimpTcp, ConnectFailures) {
     };
     const std::vector<Case> cases{
         {"127.0.0.1", refusing.Port(), WSAECONNREFUSED},
+        // Blanks around the address are no part of it.
+        {" 127.0.0.1\t", refusing.Port(), WSAECONNREFUSED},
         // The empty host, or 0.0.0.0, would reach this machine's listener.
         {"", any.Port(), WSAEADDRNOTAVAIL},
+        {"  ", any.Port(), WSAEADDRNOTAVAIL},
         {"0.0.0.0", any.Port(), WSAEADDRNOTAVAIL},
         {"127.0.0", any.Port(), WSAEFAULT},
+        {"localhost", any.Port(), WSAEFAULT},
     };
     for (const Case& c : cases) {
         TSimpTcp s;
@@ -95,13 +99,16 @@ TEST(TalvoSimpTcp, WinsockErrorsHaveTheSystemsTexts) {
         {WSAECONNREFUSED, "Connection refused"},
         {WSAEHOSTUNREACH, "No route to host"},
         {WSAECONNRESET, "Connection reset by peer"},
+        {WSAEDISCON, "the connection was closed by the peer"},
         {WSAETIMEDOUT, "Connection timed out"},
         {WSAEACCES, "Permission denied"},
         {0, ""},
         {WSASYSCALLFAILURE, "socket error 10107"},
     };
     for (const auto& [error, text] : cases) EXPECT_EQ(WinsockErrorText(error), text) << error;
-    EXPECT_EQ(WinsockErrorText(WinsockError(EPIPE)), "Connection reset by peer");
+    // A write to a connection the peer closed is no reset.
+    EXPECT_EQ(WinsockError(EPIPE), WSAEDISCON);
+    EXPECT_EQ(WinsockErrorText(WinsockError(ECONNRESET)), "Connection reset by peer");
 }
 
 TEST(TalvoSimpTcp, ConnectToAFullBacklogTimesOut) {
@@ -187,12 +194,13 @@ TEST(TalvoSimpTcp, SendToAClosedPeerFailsWithoutSignal) {
     ASSERT_TRUE(peer.WaitSteps(1));
     const uint8_t byte = 0;
     int rc = 0;
-    // The first send draws the peer's reset, a later one fails on it.
+    // The first send draws the peer's reset, a later one fails on it: the connection the
+    // peer closed in order.
     for (int i = 0; i < 50 && rc == 0; ++i) {
         rc = s.Send(&byte, 1);
         usleep(2000);
     }
-    EXPECT_EQ(rc, WSAECONNRESET);
+    EXPECT_EQ(rc, WSAEDISCON);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ int main(void) {
         puts("BuildTALVOReadRegs");
         ++failures;
     }
-    TALVOGetErrorDescription(-11, text, (int32_t)(sizeof text - 1));
+    TALVOGetErrorDescription(kTalvoTimeout, text, (int32_t)(sizeof text - 1));
     if (strcmp(text, "Timeout") != 0) {
         puts("TALVOGetErrorDescription");
         ++failures;
