@@ -17,6 +17,7 @@
 #include "app/link/Timeutil.h"
 #include "platform/Cp1250.h"
 #include "platform/FormatSettings.h"
+#include "platform/Strings.h"
 #include "platform/UpdateScope.h"
 #include "talvo.h"
 
@@ -26,9 +27,6 @@ namespace {
 
 // The one-shot call may copy a PDU of up to 1,017 bytes.
 constexpr std::size_t kTcpScratchSize = 1024;
-// Results of a one-shot call that sent nothing: no connection, an argument refused.
-constexpr int32_t kTalvoNotConnected = -8;
-constexpr int32_t kTalvoArgumentRefused = -9;
 constexpr int32_t kTcpReasonSize = 256;
 constexpr int kEventsPageRegisters = kMaxFrameRegisters;
 // Room for one more page behind the limit, which the reading may pass by one page.
@@ -93,7 +91,7 @@ std::span<const uint8_t> THalvoTransfer::AnswerData() const {
 
 void THalvoTransfer::Transact(std::span<const uint8_t> request, uint8_t device, bool trace) {
     FAnswerLength = 0;
-    FRequestLeft = false;
+    FRequestSent = false;
     const bool firstFrame = std::exchange(FFirstFrame, false);
     // Too short for an address, a function and a CRC: nothing to send.
     if (request.size() < 4 || request.size() > kFrameSize) {
@@ -109,52 +107,61 @@ void THalvoTransfer::Transact(std::span<const uint8_t> request, uint8_t device, 
         AddMessage("Send:");
         HexDump({FRequest.data(), FRequestLength});
     }
-
-    bool tooLong = false;
     FAnswerHasCrc = !link.TALVOComm;
-    if (link.TALVOComm) {
-        std::array<uint8_t, kTcpScratchSize> pdu{};
-        int32_t received = 0;
-        const auto timeout = static_cast<int32_t>(
-            std::clamp<int64_t>(2 * int64_t{link.TimeOut}, 0, std::numeric_limits<int32_t>::max()));
-        if (UniversalTALVOSendAndWait(link.TALVOIP.c_str(), link.TALVOPort, device, FRequest.data() + 1,
-                                      pdu.data(), timeout, static_cast<int32_t>(FRequestLength - 3),
-                                      &received) &&
-            received >= 0) {
-            FRequestLeft = true;
-            const auto n = static_cast<std::size_t>(received);
-            if (n + 1 <= kFrameSize && n <= pdu.size()) {
-                FAnswer[0] = device;
-                std::memcpy(FAnswer.data() + 1, pdu.data(), n);
-                FAnswerLength = n + 1;
-            } else {
-                tooLong = true;
-            }
-        } else if (TcpFailed(link.TALVOIP, link.TALVOPort)) {
-            return;
-        }
-    } else {
-        ISerialLink* serial = link.SerialLink;
+    const TRoadEnd end = link.TALVOComm ? SendTcp(link, device) : SendSerial(link, firstFrame);
+    if (end != TRoadEnd::LinkFailed) JudgeAnswer(device, trace, end);
+}
+
+THalvoTransfer::TRoadEnd THalvoTransfer::SendSerial(const TLinkSettings& link, bool firstFrame) {
+    ISerialLink* serial = link.SerialLink;
+    if (serial) {
         // Only before a command's first frame: a port pulled between frames ends the
         // command as a failure instead.
-        if (serial && firstFrame) serial->CloseIfStale();
+        if (firstFrame) serial->CloseIfStale();
         // A port that hung up or never opened is opened again first, by its name.
-        if (serial && !serial->Reopen()) return LinkFailed(*serial);
-        if (serial) serial->DiscardInput();
-        const std::size_t written = serial ? serial->WriteBuffer(FRequest.data(), FRequestLength) : 0;
-        FRequestLeft = written > 0;
-        if (serial && !serial->IsOpen()) return LinkFailed(*serial);
-        if (written < FRequestLength) Fail(TTransferFailure::WriteFailed);
-        WaitMs(link.TimeSilence);
-        if (serial)
-            FAnswerLength = std::min(serial->ReadBuffer(FAnswer.data(), kMaxAnswerBytes), kMaxAnswerBytes);
-        if (serial && !serial->IsOpen()) return LinkFailed(*serial);
+        if (!serial->Reopen()) return FailSerialLink(*serial);
+        serial->DiscardInput();
     }
+    const std::size_t written = serial ? serial->WriteBuffer(FRequest.data(), FRequestLength) : 0;
+    FRequestSent = written > 0;
+    if (serial && !serial->IsOpen()) return FailSerialLink(*serial);
+    if (written < FRequestLength) Fail(TTransferFailure::WriteFailed);
+    WaitMs(link.TimeSilence);
+    if (!serial) return TRoadEnd::Done;
+    FAnswerLength = std::min(serial->ReadBuffer(FAnswer.data(), kMaxAnswerBytes), kMaxAnswerBytes);
+    if (!serial->IsOpen()) return FailSerialLink(*serial);
+    return TRoadEnd::Done;
+}
 
+THalvoTransfer::TRoadEnd THalvoTransfer::SendTcp(const TLinkSettings& link, uint8_t device) {
+    std::array<uint8_t, kTcpScratchSize> pdu{};
+    int32_t received = 0;
+    const auto timeout = static_cast<int32_t>(
+        std::clamp<int64_t>(2 * int64_t{link.TimeOut}, 0, std::numeric_limits<int32_t>::max()));
+    if (UniversalTALVOSendAndWait(link.TALVOIP.c_str(), link.TALVOPort, device, FRequest.data() + 1,
+                                  pdu.data(), timeout, static_cast<int32_t>(FRequestLength - 3), &received) &&
+        received >= 0) {
+        FRequestSent = true;
+        const auto n = static_cast<std::size_t>(received);
+        if (n + 1 > kFrameSize || n > pdu.size()) return TRoadEnd::AnswerTooLong;
+        FAnswer[0] = device;
+        std::memcpy(FAnswer.data() + 1, pdu.data(), n);
+        FAnswerLength = n + 1;
+        return TRoadEnd::Done;
+    }
+    char reason[kTcpReasonSize + 1] = {};
+    const int32_t code = UniversalTALVOLastError(reason, kTcpReasonSize);
+    FRequestSent = code != kTalvoNotConnected && code != kTalvoBadArgument;
+    // Without a reason the peer is there and kept silent: the answer check says so.
+    if (reason[0] == '\0') return TRoadEnd::Done;
+    return FailTcpLink(link, reason);
+}
+
+void THalvoTransfer::JudgeAnswer(uint8_t device, bool trace, TRoadEnd end) {
     const TAnswerCheck check = CheckAnswer(device, FAnswer.data(), FAnswerLength, FAnswerHasCrc);
     if (check.TimeOut) {
         AddMessage("TimeOut, cancel reading");
-        Fail(tooLong ? TTransferFailure::AnswerTooLong : TTransferFailure::TimeOut);
+        Fail(end == TRoadEnd::AnswerTooLong ? TTransferFailure::AnswerTooLong : TTransferFailure::TimeOut);
         return;
     }
     if (check.CrcError) {
@@ -173,21 +180,20 @@ void THalvoTransfer::Transact(std::span<const uint8_t> request, uint8_t device, 
     if (check.Exception) Fail(TTransferFailure::Exception);
 }
 
-bool THalvoTransfer::TcpFailed(const std::string& host, uint16_t port) {
-    char reason[kTcpReasonSize + 1] = {};
-    const int32_t code = UniversalTALVOLastError(reason, kTcpReasonSize);
-    FRequestLeft = code != kTalvoNotConnected && code != kTalvoArgumentRefused;
-    if (reason[0] == '\0') return false;
-    AddMessage("Modbus TCP " + host + ":" + Num(port) + ": " + reason + ", cancel reading");
-    Fail(TTransferFailure::LinkFailed);
-    return true;
-}
-
-void THalvoTransfer::LinkFailed(const ISerialLink& serial) {
+THalvoTransfer::TRoadEnd THalvoTransfer::FailSerialLink(const ISerialLink& serial) {
     const std::string why = serial.Failure();
     AddMessage((why.empty() ? std::string("Serial port closed") : why) + ", cancel reading");
     FAnswerLength = 0;
     Fail(TTransferFailure::LinkFailed);
+    return TRoadEnd::LinkFailed;
+}
+
+THalvoTransfer::TRoadEnd THalvoTransfer::FailTcpLink(const TLinkSettings& link, const char* reason) {
+    // talvo ignores blanks around the address, and so does the line.
+    AddMessage("Modbus TCP " + std::string(platform::TrimView(link.TALVOIP)) + ":" + Num(link.TALVOPort) +
+               ": " + reason + ", cancel reading");
+    Fail(TTransferFailure::LinkFailed);
+    return TRoadEnd::LinkFailed;
 }
 
 // A command that holds the guard starts a transfer of its own: its first frame looks at
@@ -454,7 +460,7 @@ bool THalvo::DoWriteRegisters(int start, std::span<const uint8_t> source, int st
         if (FTransfer.MessageLog()) FTransfer.MessageLog()->TypeKey('.');
         if (FTransfer.ErrorFlag()) {
             // Refused by the device, or never sent: the frame is not in the device.
-            if (!FTransfer.RequestLeft() || FTransfer.LastFailure() == TTransferFailure::Exception)
+            if (!FTransfer.RequestSent() || FTransfer.LastFailure() == TTransferFailure::Exception)
                 progress.InDoubt = 0;
             return false;
         }

@@ -12,6 +12,8 @@
 
 namespace app {
 
+struct TLinkSettings;
+
 // Why the transfer failed: the first cause met since the operation began.
 enum class TTransferFailure : uint8_t {
     None,
@@ -63,7 +65,7 @@ public:
     void Transact(std::span<const uint8_t> request, uint8_t device, bool trace);
     std::span<const uint8_t> Answer() const { return {FAnswer.data(), FAnswerLength}; }
     // Whether anything of the last request left the program, so the device may have it.
-    bool RequestLeft() const { return FRequestLeft; }
+    bool RequestSent() const { return FRequestSent; }
     // The answer's function code, 0 without one.
     uint8_t AnswerFunction() const { return FAnswerLength >= 2 ? FAnswer[1] : 0; }
     // The data of a function-3 answer, as far as it arrived.
@@ -81,11 +83,20 @@ public:
     void RemoveLine(std::size_t mark);
 
 private:
-    // The serial link closed under the transaction or did not open: says which port and why.
-    void LinkFailed(const ISerialLink& serial);
-    // A one-shot Modbus TCP call failed: true when the connection failed and the log says
-    // with which peer and why; false for the peer's silence, left to the answer check.
-    bool TcpFailed(const std::string& host, uint16_t port);
+    // How a road's exchange of the request in FRequest ended.
+    enum class TRoadEnd : uint8_t {
+        Done,           // FAnswer holds what arrived, perhaps nothing
+        AnswerTooLong,  // an answer came that the answer frame does not hold
+        LinkFailed,     // the log names the link and why, the transfer failed
+    };
+    // One road each: the frame over the serial link, and its PDU through talvo.
+    TRoadEnd SendSerial(const TLinkSettings& link, bool firstFrame);
+    TRoadEnd SendTcp(const TLinkSettings& link, uint8_t device);
+    // The checks every answer gets, on either road.
+    void JudgeAnswer(uint8_t device, bool trace, TRoadEnd end);
+    // Log the failed link with its reason and mark the transfer failed.
+    TRoadEnd FailSerialLink(const ISerialLink& serial);
+    TRoadEnd FailTcpLink(const TLinkSettings& link, const char* reason);
 
     bool FError = false;
     bool FCancel = false;
@@ -95,7 +106,7 @@ private:
     std::size_t FRequestLength = 0;
     std::size_t FAnswerLength = 0;
     bool FAnswerHasCrc = false;  // the serial road's answers end in a CRC
-    bool FRequestLeft = false;
+    bool FRequestSent = false;
     bool FFirstFrame = false;
     IMessageLog* FMessageLog = nullptr;
     std::size_t FLinesAdded = 0;
