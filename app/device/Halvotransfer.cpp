@@ -508,17 +508,29 @@ void THalvo::DoWriteParset(int n, int m) {
                        again);
         }
     };
+    // The result replaces the title; only a frame the device refused rejects the
+    // settings, any other stop is the line's.
+    auto tellResult = [&](const char* result) {
+        if (!TraceMessages) FTransfer.RemoveLine(titleLine);
+        AddMessage(title + result);
+    };
+    const char* const notFinished = ": write not finished";
     bool written = false;
     try {
         written = DoWriteRegisters(Defs().ParsetAddress(m), {n == 1 ? Parset1Data() : Parset2Data(), length},
                                    Defs().ZnsSendStep, registers, progress);
     } catch (...) {
+        tellResult(notFinished);
         tellDeviceSet();
         throw;
     }
-    if (!TraceMessages) FTransfer.RemoveLine(titleLine);
-    AddMessage(title + (written ? ": OK" : ": Settings rejected by device"));
-    if (!written) tellDeviceSet();
+    if (written) {
+        tellResult(": OK");
+        return;
+    }
+    tellResult(FTransfer.LastFailure() == TTransferFailure::Exception ? ": Settings rejected by device"
+                                                                      : notFinished);
+    tellDeviceSet();
 }
 
 void THalvoTransfer::AddMessage(const std::string& text) {

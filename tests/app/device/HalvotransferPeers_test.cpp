@@ -20,6 +20,7 @@
 #include "app/device/Halvobase.h"
 #include "app/device/LinkSettings.h"
 #include "app/link/RsdUnit.h"
+#include "platform/Strings.h"
 #include "platform/Waiter.h"
 #include "tests/app/device/DeviceFixtures.h"
 #include "tests/app/device/ScriptedDevice.h"
@@ -348,13 +349,15 @@ struct TcpFailureCase {
 };
 
 // A connection that fails names the peer and the system's reason; a device that is there
-// and does not answer in time is a time-out. What a stopped write leaves in the device
-// follows: a connection never made sent nothing, one that went away may have.
+// and does not answer in time is a time-out. A write stopped by either is not finished,
+// never rejected by the device, and what it leaves in the device follows: a connection
+// never made sent nothing, one that went away may have.
 TEST(TcpRoadTest, AFailedConnectionNamesThePeerAndWhyASilentDeviceTimesOut) {
     using TKind = test::TSilentTcpPeer::TKind;
     const std::vector<TcpFailureCase> cases{
         {TKind::Refusing, "Connection refused"},
-        {TKind::Closing, "Connection reset by peer"},
+        {TKind::Closing, "the connection was closed by the peer"},
+        {TKind::Resetting, "Connection reset by peer"},
         {TKind::Holding, ""},
     };
     for (const TcpFailureCase& c : cases) {
@@ -377,13 +380,83 @@ TEST(TcpRoadTest, AFailedConnectionNamesThePeerAndWhyASilentDeviceTimesOut) {
         document.log = {};
         halvo.WriteParset(1, 2);
         EXPECT_THAT(document.log.Lines,
-                    ElementsAre(failure, "Save of parset1 do 2: Settings rejected by device",
+                    ElementsAre(failure, "Save of parset1 do 2: write not finished",
                                 c.kind == TKind::Refusing
                                     ? "Device parset 2 unchanged"
                                     : "Device parset 2: the first 119 of 119 registers may hold "
                                       "the new values, the parset must be written again"))
             << c.reason;
     }
+}
+
+// The simulator as a Modbus TCP server, and an IP field as typed into the options: blanks
+// around the address are no part of it; a text that is no dotted IPv4 address, or none,
+// is told as such before anything is sent, and the write it stops is not finished.
+TEST(TcpRoadTest, TheAddressIsTakenWithoutBlanksAndOneThatIsNoIPv4AddressIsToldSo) {
+    test::TTempDir dir;
+    peers::TPeerProcess sim({HALVO_BIN_DIR "/vesk_sim", "--tcp", "--dump", dir.File("dump.bin"), "--ident",
+                             "V3SIM-0123456789", "--parset1", dir.Write("p1.bin", Text(Pattern(238, 1))),
+                             "--parset2", dir.Write("p2.bin", Text(Pattern(238, 2))), "--events",
+                             dir.Write("ev.bin", Text(Pattern(500, 3)))});
+    const std::string line = sim.FirstLine();
+    ASSERT_TRUE(line.starts_with("PORT ")) << line;
+    const auto port = static_cast<uint16_t>(std::stoi(line.substr(5)));
+    struct Case {
+        std::string ip;
+        std::string reason;  // empty: the address is the simulator's
+    };
+    const std::string notIPv4 = "not an IPv4 address";
+    const std::vector<Case> cases{
+        {" 127.0.0.1", ""},           {"127.0.0.1\t ", ""},       {"localhost", notIPv4},
+        {"vesk-gw.local", notIPv4},   {"192.168.1.300", notIPv4}, {"", "no IP address set"},
+        {"   ", "no IP address set"},
+    };
+    for (const Case& c : cases) {
+        TTcpDocument document(port, 5);
+        document.settings.Settings.TALVOIP = c.ip;
+        THalvo& halvo = document.halvo;
+        const std::string before = test::ReadBytes(dir.File("dump.bin"));
+        const std::string failure = "Modbus TCP " + platform::Trim(c.ip) + ":" + std::to_string(port) + ": " +
+                                    c.reason + ", cancel reading";
+        halvo.ReadFromHALVO();
+        if (c.reason.empty()) {
+            EXPECT_THAT(document.log.Lines,
+                        ElementsAre("Identification of device:VESK-3", "Read parset 1 :OK",
+                                    "Read parset 2 :OK", "Event register reading: 500 bytes"))
+                << c.ip;
+        } else {
+            EXPECT_THAT(document.log.Lines, ElementsAre("Identification of device:", failure)) << c.ip;
+            EXPECT_EQ(halvo.LastFailure(), THalvo::TTransferFailure::LinkFailed) << c.ip;
+        }
+
+        halvo.SetDeviceType(2);
+        std::copy_n(Pattern(238, 6).begin(), 238, halvo.Parset1Data());
+        halvo.SetParset1Length(238);
+        document.log = {};
+        halvo.WriteParset(1, 2);
+        if (c.reason.empty()) {
+            EXPECT_THAT(document.log.Lines, ElementsAre("Save of parset1 do 2: OK")) << c.ip;
+        } else {
+            EXPECT_THAT(document.log.Lines, ElementsAre(failure, "Save of parset1 do 2: write not finished",
+                                                        "Device parset 2 unchanged"))
+                << c.ip;
+            EXPECT_TRUE(test::ReadBytes(dir.File("dump.bin")) == before) << c.ip;
+        }
+    }
+}
+
+// A device that refuses a write frame over Modbus TCP rejects the settings, as on the
+// serial line.
+TEST(TcpRoadTest, AnExceptionAnswerToAWriteRejectsTheSettings) {
+    TRawTcpPeer peer([](const Bytes& q) { return Bytes{q[0], q[1], 0, 0, 0, 3, q[6], 0x90, 4}; });
+    TTcpDocument document(peer.Port());
+    THalvo& halvo = document.halvo;
+    halvo.SetDeviceType(2);
+    std::copy_n(Pattern(238, 7).begin(), 238, halvo.Parset1Data());
+    halvo.SetParset1Length(238);
+    halvo.WriteParset(1, 2);
+    EXPECT_THAT(document.log.Lines, ElementsAre("Save of parset1 do 2: Settings rejected by device",
+                                                "Device parset 2 unchanged"));
 }
 
 // A gateway that hands each new connection the answer to the request before first (the

@@ -514,14 +514,17 @@ struct RejectCase {
     bool stored;  // the device holds the failing frame's registers
 };
 
-// 119 registers go as 50 + 50 + 19; after the result line the log says what the
+// 119 registers go as 50 + 50 + 19. The result line blames the settings only where the
+// device refused a frame; any other stop is the line's. After it the log says what the
 // device's set holds: the frames it confirmed hold the new values, and the frame in
 // flight may, unless the device refused it or nothing of it left.
 TEST_F(TransferTest, AWriteThatStopsSaysWhatTheDevicesSetHoldsAfterItsResult) {
     UseMap("ZNS_SEND_STEP=50\n");
     const std::string rejected = "Save of parset1 do 2: Settings rejected by device";
+    const std::string notFinished = "Save of parset1 do 2: write not finished";
     const std::string timeOut = "TimeOut, cancel reading";
     const std::string crc = "CRC error, cancel reading";
+    const std::string address = "Answer of different address device, cancel reading";
     const std::string hungUp = "Port scripted: hung up, cancel reading";
     const std::string gone = "Port scripted: Input/output error, cancel reading";
     const std::string unchanged = "Device parset 2 unchanged";
@@ -538,30 +541,34 @@ TEST_F(TransferTest, AWriteThatStopsSaysWhatTheDevicesSetHoldsAfterItsResult) {
                " of 119 registers may hold the new values" + again;
     };
     const std::vector<RejectCase> cases{
-        {1, TFault::TimeOut, false, {timeOut, rejected, firstMay(50)}, true},
+        {1, TFault::TimeOut, false, {timeOut, notFinished, firstMay(50)}, true},
         {1, TFault::Exception, false, {rejected, unchanged}, false},
-        {1, TFault::WrongFunction, false, {rejected, firstMay(50)}, true},
-        {1, TFault::BadCrc, false, {crc, rejected, firstMay(50)}, true},
-        // The link raises: no result line, but what the device holds is still said.
-        {1, TFault::Throw, false, {firstMay(50)}, true},
+        {1, TFault::WrongFunction, false, {notFinished, firstMay(50)}, true},
+        {1, TFault::BadCrc, false, {crc, notFinished, firstMay(50)}, true},
+        // The link raises: the result line and what the device holds are still said.
+        {1, TFault::Throw, false, {notFinished, firstMay(50)}, true},
         // The adapter pulled after the device took the frame: its answer is lost.
-        {1, TFault::HangUp, false, {hungUp, rejected, firstMay(50)}, true},
-        {1, TFault::Unplugged, false, {gone, rejected, unchanged}, false},
-        {2, TFault::TimeOut, false, {timeOut, rejected, heldAndMay(50, 50)}, true},
-        {2, TFault::TimeOut, true, {timeOut, rejected, heldAndMay(50, 50)}, true},
+        {1, TFault::HangUp, false, {hungUp, notFinished, firstMay(50)}, true},
+        {1, TFault::Unplugged, false, {gone, notFinished, unchanged}, false},
+        {2, TFault::TimeOut, false, {timeOut, notFinished, heldAndMay(50, 50)}, true},
+        {2, TFault::TimeOut, true, {timeOut, notFinished, heldAndMay(50, 50)}, true},
         {2, TFault::Exception, false, {rejected, held(50)}, false},
-        {2, TFault::WrongFunction, false, {rejected, heldAndMay(50, 50)}, true},
-        {2, TFault::BadCrc, false, {crc, rejected, heldAndMay(50, 50)}, true},
-        {2, TFault::Throw, false, {heldAndMay(50, 50)}, true},
-        {2, TFault::HangUp, false, {hungUp, rejected, heldAndMay(50, 50)}, true},
-        {2, TFault::Unplugged, false, {gone, rejected, held(50)}, false},
-        {3, TFault::TimeOut, false, {timeOut, rejected, heldAndMay(100, 19)}, true},
+        {2, TFault::Exception, true, {rejected, held(50)}, false},
+        {2, TFault::WrongFunction, false, {notFinished, heldAndMay(50, 50)}, true},
+        {2, TFault::BadCrc, false, {crc, notFinished, heldAndMay(50, 50)}, true},
+        // Another device's refusal is no refusal of this one's.
+        {2, TFault::OtherAddressException, false, {address, notFinished, heldAndMay(50, 50)}, true},
+        {2, TFault::Throw, false, {notFinished, heldAndMay(50, 50)}, true},
+        {2, TFault::Throw, true, {notFinished, heldAndMay(50, 50)}, true},
+        {2, TFault::HangUp, false, {hungUp, notFinished, heldAndMay(50, 50)}, true},
+        {2, TFault::Unplugged, false, {gone, notFinished, held(50)}, false},
+        {3, TFault::TimeOut, false, {timeOut, notFinished, heldAndMay(100, 19)}, true},
         {3, TFault::Exception, false, {rejected, held(100)}, false},
-        {3, TFault::WrongFunction, false, {rejected, heldAndMay(100, 19)}, true},
-        {3, TFault::BadCrc, false, {crc, rejected, heldAndMay(100, 19)}, true},
-        {3, TFault::Throw, false, {heldAndMay(100, 19)}, true},
-        {3, TFault::HangUp, false, {hungUp, rejected, heldAndMay(100, 19)}, true},
-        {3, TFault::Unplugged, false, {gone, rejected, held(100)}, false},
+        {3, TFault::WrongFunction, false, {notFinished, heldAndMay(100, 19)}, true},
+        {3, TFault::BadCrc, false, {crc, notFinished, heldAndMay(100, 19)}, true},
+        {3, TFault::Throw, false, {notFinished, heldAndMay(100, 19)}, true},
+        {3, TFault::HangUp, false, {hungUp, notFinished, heldAndMay(100, 19)}, true},
+        {3, TFault::Unplugged, false, {gone, notFinished, held(100)}, false},
     };
     const Bytes data = Pattern(238, 4);
     for (const RejectCase& c : cases) {
@@ -583,10 +590,12 @@ TEST_F(TransferTest, AWriteThatStopsSaysWhatTheDevicesSetHoldsAfterItsResult) {
         EXPECT_EQ(Lines(log.Lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()), log.Lines.end()),
                   c.tail)
             << row;
-        // Without tracing the title goes, never the failure's own line.
-        EXPECT_EQ(log.Lines.front() == "Save of parset1 do 2", c.trace || c.fault == TFault::Throw) << row;
-        if (!c.trace && c.fault != TFault::Throw) {
-            EXPECT_EQ(log.Typed, std::string(static_cast<std::size_t>(c.frame), '.')) << row;
+        // Without tracing the title goes, never the failure's own line. A frame whose
+        // transaction raised gets no progress dot.
+        EXPECT_EQ(log.Lines.front() == "Save of parset1 do 2", c.trace) << row;
+        const int dots = c.frame - (c.fault == TFault::Throw ? 1 : 0);
+        EXPECT_EQ(log.Typed, std::string(static_cast<std::size_t>(dots), '.')) << row;
+        if (!c.trace) {
             EXPECT_EQ(log.Lines.size(), c.tail.size()) << row;
         }
         // The frames confirmed hold the new values, the failing one as the device took

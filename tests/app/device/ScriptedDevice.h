@@ -368,6 +368,28 @@ inline platform::TUniqueFd BindLoopback(int backlog, uint16_t& port) {
     return fd;
 }
 
+// Reads one Modbus TCP request, whole: the header up to its length field, then the unit
+// identifier and PDU it counts. False for a request without a unit identifier, or when
+// the bytes stop coming.
+inline bool ReadTcpRequest(int fd, Bytes& request) {
+    auto readFully = [fd](uint8_t* p, std::size_t n) {
+        while (n > 0) {
+            pollfd pf{fd, POLLIN, 0};
+            if (::poll(&pf, 1, 5000) <= 0) return false;
+            const ssize_t got = ::recv(fd, p, n, 0);
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+    request.assign(6, 0);
+    if (!readFully(request.data(), request.size())) return false;
+    const std::size_t counted = request[4] << 8 | request[5];
+    request.resize(6 + counted);
+    return counted != 0 && readFully(request.data() + 6, counted);
+}
+
 // A Modbus TCP peer on loopback: each connection gets the bytes made from its request
 // (header and PDU as they came) and is closed, until the peer is destroyed.
 class TRawTcpPeer {
@@ -408,17 +430,6 @@ public:
     }
 
 private:
-    static bool ReadFully(int fd, uint8_t* p, std::size_t n) {
-        while (n > 0) {
-            pollfd pf{fd, POLLIN, 0};
-            if (::poll(&pf, 1, 5000) <= 0) return false;
-            const ssize_t got = ::recv(fd, p, n, 0);
-            if (got <= 0) return false;
-            p += got;
-            n -= static_cast<std::size_t>(got);
-        }
-        return true;
-    }
     void Serve() {
         while (!FStop) {
             pollfd p{FListener.Get(), POLLIN, 0};
@@ -427,13 +438,8 @@ private:
             const platform::TUniqueFd connection(::accept4(FListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             const int fd = connection.Get();
             if (fd < 0) continue;
-            // The header up to its length field, then the unit identifier and PDU it counts;
-            // a request without a unit identifier gets no answer.
-            Bytes q(6);
-            if (!ReadFully(fd, q.data(), q.size())) continue;
-            const std::size_t counted = q[4] << 8 | q[5];
-            q.resize(6 + counted);
-            if (counted == 0 || !ReadFully(fd, q.data() + 6, counted)) continue;
+            Bytes q;
+            if (!ReadTcpRequest(fd, q)) continue;
             {
                 std::lock_guard<std::mutex> lock(FRequestMutex);
                 FRequest = q;
@@ -453,10 +459,11 @@ private:
 };
 
 // A Modbus TCP address on loopback where no answer ever comes: nothing listens (the
-// connection is refused), or each connection is closed at once, or held open in silence.
+// connection is refused), or each connection is closed in order or reset once its request
+// is read, or held open in silence.
 class TSilentTcpPeer {
 public:
-    enum class TKind { Refusing, Closing, Holding };
+    enum class TKind { Refusing, Closing, Resetting, Holding };
 
     // A refusing peer's port stays bound, so that no other program takes it.
     explicit TSilentTcpPeer(TKind kind) : FListener(BindLoopback(kind == TKind::Refusing ? -1 : 4, FPort)) {
@@ -467,7 +474,16 @@ public:
                 pollfd p{FListener.Get(), POLLIN, 0};
                 if (::poll(&p, 1, 5) <= 0) continue;
                 platform::TUniqueFd connection(::accept4(FListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-                if (connection && kind == TKind::Holding) held.push_back(std::move(connection));
+                if (!connection) continue;
+                if (kind == TKind::Holding) {
+                    held.push_back(std::move(connection));
+                    continue;
+                }
+                Bytes request;
+                ReadTcpRequest(connection.Get(), request);
+                const linger abort{1, 0};
+                if (kind == TKind::Resetting)
+                    ::setsockopt(connection.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
             }
         });
     }
