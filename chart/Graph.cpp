@@ -809,7 +809,7 @@ bool TGraph::Print(int firstPage, int lastPage, platform::IPrintTarget& printer)
     lastPage = std::min(lastPage, pages);
     if (firstPage > lastPage) return true;
     if (!printer.HasPrinter()) {
-        platform::Prompts().MessageBox("Brak domyślnej drukarki", "Błąd");
+        platform::Prompts().MessageBox(kNoPrinterText, kNoPrinterCaption);
         return false;
     }
     if (int64_t{lastPage} - firstPage + 1 > kMaxPrintPages) {

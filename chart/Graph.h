@@ -20,6 +20,10 @@
 
 namespace chart {
 
+// The box of a print that has no printer to go to.
+inline constexpr const char* kNoPrinterText = "Brak domyślnej drukarki";
+inline constexpr const char* kNoPrinterCaption = "Błąd";
+
 // What the chart needs of the control that shows it.
 class IGraphHost {
 public:

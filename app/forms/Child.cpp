@@ -760,8 +760,10 @@ void TChildForm::AddPrintParts(TPrintCommand& command, platform::IPrintTarget& p
                             // The listing's print has shown the sequence.
                             if (!listed) FEventLister->SelectSequence(n);
                             Chart().PrintTitle = sequence + "-Route";
-                            // The box has told the user that there is no printer. A chart too long for
-                            // paper is told on its own, and the rest still prints.
+                            // The chart's own box, which also names what was therefore not printed.
+                            if (!printer.HasPrinter())
+                                throw EPrintStopped(chart::kNoPrinterText, chart::kNoPrinterCaption);
+                            // A chart too long for paper is told on its own, and the rest still prints.
                             if (!Chart().Print(1, Chart().GetPages(printer), printer)) return false;
                             QApplication::processEvents();
                             return true;

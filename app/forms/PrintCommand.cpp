@@ -46,6 +46,7 @@ void TPrintCommand::Held(const std::string& part, const std::string& where) {
 
 void TPrintCommand::Run() {
     std::optional<std::string> failure;
+    std::string caption = "Error";
     std::vector<std::string> notPrinted;
     {
         const platform::TPrintReportScope report(*this);
@@ -53,6 +54,9 @@ void TPrintCommand::Run() {
         try {
             for (; i < FParts.size(); ++i)
                 if (!FParts[i].Print()) break;
+        } catch (const EPrintStopped& e) {
+            failure = e.Message();
+            caption = e.Caption;
         } catch (const platform::EPrintJobFailed& e) {
             failure = e.Part + " could not be printed: " + e.Reason();
         } catch (const platform::Exception& e) {
@@ -69,7 +73,7 @@ void TPrintCommand::Run() {
         std::string text = *failure;
         if (!notPrinted.empty()) text += "\n" + NotPrintedEither(notPrinted);
         if (!held.empty()) text += "\n" + held;
-        platform::Prompts().MessageBox(text, "Error", platform::mbOK);
+        platform::Prompts().MessageBox(text, caption, platform::mbOK);
     } else if (!held.empty()) {
         platform::Prompts().MessageDlg(held, platform::TMsgDlgType::Information, platform::mbOK);
     }

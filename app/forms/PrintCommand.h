@@ -6,11 +6,21 @@
 // box of their own when everything went out.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/PrintJob.h"
 
 namespace app {
+
+// A part that stops the print for a reason of its own, told in its own box (text and
+// caption), to which the command adds the parts that were therefore not printed.
+class EPrintStopped : public platform::Exception {
+public:
+    EPrintStopped(const std::string& text, std::string caption)
+        : platform::Exception(text), Caption(std::move(caption)) {}
+    std::string Caption;
+};
 
 class TPrintCommand : public platform::IPrintReport {
 public:

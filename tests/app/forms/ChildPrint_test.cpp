@@ -244,7 +244,13 @@ TEST_F(ChildPrintTest, APrintThatDoesNotGetOutIsToldOnceAndStopsTheCommand) {
          "The settings grid \"Settings - parset 1\" could not be printed: there is no default printer\nThe "
          "print stopped there: the settings grid \"Settings - parset 2\" was not printed either.",
          "Error", 0},
-        {"no printer, chart and grids", false, true, kPrintGraph | kPrintParset1, "Brak domyślnej drukarki",
+        {"no printer, chart and grids", false, true, kPrintGraph | kPrintParset1,
+         "Brak domyślnej drukarki\nThe print stopped there: the chart of sequence 2 and the settings grid "
+         "\"Settings - parset 1\" were not printed either.",
+         "Błąd", 0},
+        {"no printer, the chart of one sequence", false, true, kPrintGraph,
+         "Brak domyślnej drukarki\nThe "
+         "print stopped there: the chart of sequence 2 was not printed either.",
          "Błąd", 0},
         {"no printer, everything", false, true, 15,
          "The listing could not be printed: there is no default printer\n" + kRestNotPrinted, "Error", 0},
