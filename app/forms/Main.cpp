@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "app/device/TransferGuard.h"
@@ -59,6 +60,11 @@ constexpr const char* kFileFilter = "Registration file|*.halvo|All files|*.*";
 constexpr TFrameSize kFrameSize{1000, 660};
 // A document window's sub-window as the document window was designed.
 constexpr QSize kChildSize(800, 560);
+// How often an idle port is looked at, and an ending without questions tried again.
+constexpr int kPortWatchMs = 250;
+constexpr int kEndRetryMs = 50;
+// Dialogs open above one another at most.
+constexpr int kMaxDialogs = 16;
 
 QImage LoadLogo(const char* resource) {
     return QImage(resource).convertToFormat(QImage::Format_RGB32);
@@ -162,6 +168,15 @@ TMainForm::TMainForm(std::vector<std::string> params, std::string executablePath
     // Port, speed and both waits at once: the serial road waits as configured even
     // before the options dialog is ever confirmed.
     ApplyToLink(FConfig, *FLink);
+    // A USB adapter whose port stays open keeps its name taken after it is pulled: plugged
+    // in again it would come back under another name.
+    FPortWatch = new QTimer(this);
+    FPortWatch->setInterval(kPortWatchMs);
+    connect(FPortWatch, &QTimer::timeout, this, [this] { WatchPort(); });
+    FPortWatch->start();
+    FEndRetry = new QTimer(this);
+    FEndRetry->setInterval(kEndRetryMs);
+    connect(FEndRetry, &QTimer::timeout, this, [this] { Guarded([this] { TryEnd(); }); });
     FPrinter = printer ? std::move(printer) : platform::MakeProgramPrinter();
     FLinkScope = std::make_unique<TLinkSettingsScope>(*this);
     FPrinterScope = std::make_unique<platform::TPrinterScope>(*FPrinter);
@@ -228,6 +243,8 @@ void TMainForm::CheckFrameOnScreen() {
 
 TMainForm::~TMainForm() {
     FDestroying = true;
+    FPortWatch->stop();
+    FEndRetry->stop();
     // The document windows go first, the last made first; they use the frame.
     const QList<QMdiSubWindow*> windows = FClient->subWindowList(QMdiArea::CreationOrder);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) delete *it;
@@ -235,10 +252,13 @@ TMainForm::~TMainForm() {
     FConfig.Speed = FLink->BaudRate();
     // Settings that did not reach the file are told now: the next start would not have them.
     if (!WriteMainConfig(FConfig, FSection)) {
-        const std::string reason = platform::ErrnoText(errno);
-        platform::Prompts().MessageDlg(
-            "The settings could not be saved to " + platform::ProfilePath(kIniFileName) + ": " + reason,
-            platform::TMsgDlgType::Error, platform::mbOK);
+        const std::string text = "The settings could not be saved to " + platform::ProfilePath(kIniFileName) +
+                                 ": " + platform::ErrnoText(errno);
+        // Nobody may be there to close a box after a signal.
+        if (FEndingQuietly)
+            std::fprintf(stderr, "%s\n", text.c_str());
+        else
+            platform::Prompts().MessageDlg(text, platform::TMsgDlgType::Error, platform::mbOK);
     }
     platform::Help().Quit();
     FPrinterScope.reset();
@@ -451,14 +471,20 @@ void TMainForm::FormShow() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // While a transfer or a print runs the frame stays: asking the busy document cancels
-    // its reading.
+    // its reading. Ending without questions asks once and tries again until it is over.
     if (AnyTransfer()) {
-        for (TChildForm* child : Children())
-            if (child->Busy()) {
-                QCloseEvent ask;
-                QCoreApplication::sendEvent(child, &ask);
-            }
+        if (!FEndingQuietly || !FBusyAsked)
+            for (TChildForm* child : Children())
+                if (child->Busy()) {
+                    QCloseEvent ask;
+                    QCoreApplication::sendEvent(child, &ask);
+                }
+        FBusyAsked = FEndingQuietly;
         event->ignore();
+        return;
+    }
+    if (FEndingQuietly) {
+        event->accept();
         return;
     }
     // Every document is asked before any closes; one refusal keeps them all.
@@ -471,6 +497,37 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+}
+
+void TMainForm::EndWithoutQuestions() {
+    if (FEndingQuietly) return;
+    FEndingQuietly = true;
+    FEndRetry->start();
+    TryEnd();
+}
+
+void TMainForm::TryEnd() {
+    // Each dialog ends as its Cancel ends it; a box without Cancel as its safe button does.
+    for (int tries = 0; tries < kMaxDialogs; ++tries) {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open) open = QApplication::activeModalWidget();
+        if (!open || !open->close()) break;
+    }
+    // Closed, the frame ends the event loop as the last window.
+    if (close()) FEndRetry->stop();
+}
+
+bool TMainForm::TransferRuns() const {
+    if (TTransferGuard::Busy() && !TTransferGuard::Printing()) return true;
+    const std::vector<TChildForm*> children = Children();
+    return std::any_of(children.begin(), children.end(),
+                       [](TChildForm* c) { return c->Busy() && !c->Printing(); });
+}
+
+void TMainForm::WatchPort() {
+    // A transfer sees the port's failures itself, and names them in its log.
+    if (FDestroying || TransferRuns()) return;
+    FLink->CloseIfStale();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QMdiSubWindow;
+class QTimer;
 class QToolButton;
 
 namespace app {
@@ -99,6 +100,12 @@ public:
     void ProcessCommandLine();
     TChildForm* NewFromParams(const std::string& options);
 
+    // Ends as closing the frame does, but asks nothing: open dialogs are cancelled, a
+    // reading stops as Cancel stops it, a write runs to its end first, and documents stay
+    // as they are on disk. For a signal, which nobody can answer.
+    void EndWithoutQuestions();
+    bool EndingWithoutQuestions() const { return FEndingQuietly; }
+
     TChildForm* ActiveChild() const;
     std::vector<TChildForm*> Children() const;
     TRsdHan& Link() { return *FLink; }
@@ -135,6 +142,13 @@ private:
     void FillWindowMenu();
     // A transfer or a print runs in any document window, or the busy guard is held.
     bool AnyTransfer() const;
+    // A reading or a write runs (a print does not count).
+    bool TransferRuns() const;
+    // While no transfer runs: a port that hung up or failed is closed at once.
+    void WatchPort();
+    // One more try to end without questions: dialogs cancelled, then the frame closed
+    // once no transfer runs.
+    void TryEnd();
     void ShowAppHint(const QString& hint);
 
     std::vector<std::string> FParams;
@@ -147,6 +161,8 @@ private:
     bool FAwaitingFrame = false;  // shown, its decorations not known yet
     bool FDestroying = false;
     bool FCommandLinePending = true;
+    bool FEndingQuietly = false;
+    bool FBusyAsked = false;  // the busy documents were asked to end their transfers
     uint16_t FNewNameCounter = 0;
     std::unique_ptr<TRsdHan> FLink;
     std::unique_ptr<platform::IPrintTarget> FPrinter;
@@ -162,6 +178,8 @@ private:
     QMenu* FHelpMenu;
     QMenu* FWindowMenu;
     QAction* FCommSetup;
+    QTimer* FPortWatch;
+    QTimer* FEndRetry;
 };
 
 }  // namespace app

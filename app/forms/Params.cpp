@@ -49,7 +49,7 @@ bool OpenLink(TRsdHan& link) {
 }  // namespace
 
 TCommDlg::TCommDlg(TRsdHan& link, TCommSettings& settings, QWidget* parent)
-    : QDialog(parent), FLink(link), FSettings(settings) {
+    : QDialog(parent), FLink(link), FSettings(settings), FLinkOnClose(link.OnClose) {
     setObjectName("CommDlg");
     setWindowTitle("Options");
     setFixedSize(kClientWidth, kClientHeight);
@@ -132,6 +132,16 @@ TCommDlg::TCommDlg(TRsdHan& link, TCommSettings& settings, QWidget* parent)
         const int64_t port = platform::StrToIntDef(S(text), kDefaultTcpPort);
         FSettings.TcpPort = port >= 0 && port <= 0xFFFF ? static_cast<uint16_t>(port) : kDefaultTcpPort;
     });
+    // A port that hangs up while the dialog is shown is told at once.
+    FLink.OnClose = [this] {
+        if (FLinkOnClose) FLinkOnClose();
+        Connected = false;
+        ShowStatus();
+    };
+}
+
+TCommDlg::~TCommDlg() {
+    FLink.OnClose = FLinkOnClose;
 }
 
 void TCommDlg::SetTimeOut(uint16_t ms) {

@@ -4,6 +4,7 @@
 // puts back what was in force before.
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -28,6 +29,7 @@ class TCommDlg : public QDialog {
 public:
     // The link and the settings are the main window's; the dialog changes both.
     TCommDlg(TRsdHan& link, TCommSettings& settings, QWidget* parent = nullptr);
+    ~TCommDlg() override;
 
     void SetTimeOut(uint16_t ms);
     void SetTimeSilence(uint16_t ms);
@@ -61,7 +63,8 @@ private:
     QCheckBox* FcbxTALVOComm;
     QSpinBox* FtbTimeOut;
     QSpinBox* FtbTimeSilence;
-    std::string FAppliedPort;  // the port text the link has from the box
+    std::string FAppliedPort;            // the port text the link has from the box
+    std::function<void()> FLinkOnClose;  // the link's own, put back at the end
 };
 
 // The main window's "Serial port" command: the dialog on the link and the settings; OK

@@ -69,6 +69,25 @@ public:
         return line;
     }
     bool Running() const { return FPid > 0 && ::waitpid(FPid, nullptr, WNOHANG) == 0; }
+    void Signal(int signal) const {
+        if (FPid > 0) ::kill(FPid, signal);
+    }
+    // Waits for the program's end and gives its wait status; false when it runs on past
+    // the limit.
+    bool WaitEnd(int& status, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (FPid > 0) {
+            const pid_t ended = ::waitpid(FPid, &status, WNOHANG);
+            if (ended == FPid) {
+                FPid = -1;
+                return true;
+            }
+            if (ended < 0) return false;  // reaped before
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
 
 private:
     pid_t FPid = -1;

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -25,7 +26,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -237,6 +241,18 @@ TEST_F(ReadingTest, ACancelClickedDuringAReadingEndsIt) {
     EXPECT_FALSE(portOptionsEnabled);
     EXPECT_TRUE(cancelEnabled);
     EXPECT_TRUE(Action(*Form, "CommSetup")->isEnabled());
+}
+
+// A signal's end: the reading stops as Cancel stops it, then the frame closes by itself,
+// the modified document not asked about.
+TEST_F(ReadingTest, EndingWithoutQuestionsCancelsTheReadingThenCloses) {
+    Child->DeviceImage().SetModified(true);
+    ReadWhile([&] { Form->EndWithoutQuestions(); });
+    EXPECT_TRUE(Form->EndingWithoutQuestions());
+    for (int i = 0; i < 200 && Form->isVisible(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Prompts.Log.empty());
+    EXPECT_TRUE(Child->DeviceImage().Modified());
 }
 
 TEST_F(ReadingTest, ClosingTheFrameDuringAReadingCancelsItAndTheFrameStays) {
@@ -492,6 +508,46 @@ TEST_F(MainFormTest, ClosingAsksEveryModifiedDocumentAndOneCancelKeepsThemAll) {
     // The windows go with the frame without being asked again.
     Form.reset();
     EXPECT_EQ(Prompts.Log.size(), 2u);
+}
+
+// Nobody answers after a signal: each open dialog ends as its Cancel (or its safe button)
+// ends it, and no document is asked about.
+TEST_F(MainFormTest, EndingWithoutQuestionsCancelsOpenDialogsAndAsksNothing) {
+    struct TCase {
+        const char* Name;
+        std::function<int(QWidget*)> Exec;
+        int Ended;
+    };
+    const TCase cases[] = {
+        {"dialog", [](QWidget* p) { return QDialog(p).exec(); }, QDialog::Rejected},
+        {"question",
+         [](QWidget* p) {
+             return QMessageBox(QMessageBox::Warning, "Confirm", "Save?", QMessageBox::Yes | QMessageBox::No,
+                                p)
+                 .exec();
+         },
+         QMessageBox::No},
+        {"information",
+         [](QWidget* p) {
+             return QMessageBox(QMessageBox::Information, "Info", "Done", QMessageBox::Ok, p).exec();
+         },
+         QMessageBox::Ok},
+    };
+    for (const TCase& c : cases) {
+        TMainForm& form = ShowForm();
+        form.MF_NewClick();
+        form.ActiveChild()->DeviceImage().SetModified(true);
+        QTimer::singleShot(0, &form, [&form] { form.EndWithoutQuestions(); });
+        // A dialog left open ends the test instead of blocking it.
+        QTimer::singleShot(5000, [] {
+            if (QWidget* open = QApplication::activeModalWidget()) open->hide();
+        });
+        EXPECT_EQ(c.Exec(&form), c.Ended) << c.Name;
+        for (int i = 0; i < 200 && form.isVisible(); ++i) QTest::qWait(10);
+        EXPECT_FALSE(form.isVisible()) << c.Name;
+        EXPECT_TRUE(Prompts.Log.empty()) << c.Name;
+        Form.reset();
+    }
 }
 
 // --- Configuration -------------------------------------------------------------------------
@@ -927,6 +983,118 @@ TEST_F(MainPeers, ThePortIsFreeForTheNextStartOnceTheProgramHasEnded) {
     const platform::TUniqueFd terminal(::open(b.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
     EXPECT_TRUE(terminal) << std::strerror(errno);
     for (const auto& shown : Prompts.Log) ADD_FAILURE() << shown.Text;
+}
+
+// A port that hangs up while no command runs is given up within a second, so a USB
+// adapter plugged in again gets its name back; the next reading opens it by its name.
+class MainPortWatch : public MainPeers {
+protected:
+    void SetUp() override {
+        MainPeers::SetUp();
+        Start();
+        Write("halvo.ini", "[Trevolan]\nPort=" + Path("pc") + "\nSpeed=12\nTime_Out=1000\nTimeSilence=20\n");
+    }
+    // The device side on a fresh pty under the same names.
+    void Start() {
+        std::filesystem::remove(Path("device"));
+        std::filesystem::remove(Path("pc"));
+        Pair = std::make_unique<peers::TPeerProcess>(std::vector<std::string>{
+            "socat", "pty,raw,echo=0,link=" + Path("device"), "pty,raw,echo=0,link=" + Path("pc")});
+        ASSERT_TRUE(peers::WaitForPath(Path("device"), *Pair) && peers::WaitForPath(Path("pc"), *Pair));
+        Sim = std::make_unique<peers::TPeerProcess>(
+            std::vector<std::string>{HALVO_BIN_DIR "/vesk_sim", "--rtu", Path("device"), "--dump",
+                                     Path("dump.bin"), "--ident", "V3SIM-0123456789", "--events",
+                                     std::string(HALVO_TEST_DATA) + "/../../../data/sample/events.bin"});
+        ASSERT_EQ(Sim->FirstLine(), "READY");
+        Terminal = std::filesystem::canonical(Path("pc")).string();
+    }
+    // The device side goes, as a pulled adapter: the program's end of the pty hangs up.
+    void Pull() {
+        Sim.reset();
+        Pair.reset();
+    }
+    // Some descriptor of this process is open on the pty.
+    bool Holds() const {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (target == Terminal || target.starts_with(Terminal + " ")) return true;
+        }
+        return false;
+    }
+    // Waits a second at most for the descriptor to go.
+    bool GivenUpWithinASecond() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (Holds() && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
+        return !Holds();
+    }
+    std::string ReadNew() {
+        Form->MF_NewClick();
+        TChildForm& child = *Form->ActiveChild();
+        QTest::mouseClick(PageButton(child, 2, "Btn1"), Qt::LeftButton);
+        return child.findChild<QPlainTextEdit*>("MemoMessage")->toPlainText().toStdString();
+    }
+
+    std::unique_ptr<peers::TPeerProcess> Pair;
+    std::unique_ptr<peers::TPeerProcess> Sim;
+    std::string Terminal;
+    platform::TQtWaiter Waiter;
+    platform::TWaiterScope WaiterScope{Waiter};
+};
+
+TEST_F(MainPortWatch, APortThatHangsUpWhileIdleIsGivenUpAndOpenedAgainByItsName) {
+    ShowForm();
+    ASSERT_TRUE(Form->Link().IsOpen()) << Form->Link().FailReason();
+    ASSERT_TRUE(Holds());
+    Pull();
+    EXPECT_TRUE(GivenUpWithinASecond());
+    EXPECT_FALSE(Form->Link().IsOpen());
+    EXPECT_EQ(Form->Link().FailReason(), "Input/output error");
+
+    // The options dialog opens the port again: it is not there.
+    std::string status;
+    OnModal = [&](QDialog& dialog) {
+        status = dialog.findChild<QLabel*>("lbStatus")->text().toStdString();
+        return int(QDialog::Rejected);
+    };
+    Form->CommSetupClick();
+    EXPECT_EQ(status, "Not connected (No such file or directory)");
+
+    Start();
+    const std::string log = ReadNew();
+    EXPECT_NE(log.find("Read parset 2 :OK"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cancel reading"), std::string::npos) << log;
+    EXPECT_TRUE(Form->Link().IsOpen());
+}
+
+// The dialog shown while the port hangs up tells it at once.
+TEST_F(MainPortWatch, TheOptionsDialogTellsAHangUpWhileItIsShown) {
+    ShowForm();
+    std::string before, after;
+    OnModal = [&](QDialog& dialog) {
+        auto* status = dialog.findChild<QLabel*>("lbStatus");
+        before = status->text().toStdString();
+        Pull();
+        GivenUpWithinASecond();
+        after = status->text().toStdString();
+        return int(QDialog::Rejected);
+    };
+    Form->CommSetupClick();
+    EXPECT_EQ(before, "Connected");
+    EXPECT_EQ(after, "Not connected (Input/output error)");
+}
+
+// A transfer sees its port's failures itself: the watch leaves the port alone meanwhile.
+TEST_F(MainPortWatch, TheWatchWaitsWhileATransferHoldsThePort) {
+    ShowForm();
+    Form->MF_NewClick();
+    {
+        const TTransferGuard transfer(Form->ActiveChild()->DeviceImage());
+        Pull();
+        QTest::qWait(600);
+        EXPECT_TRUE(Form->Link().IsOpen());
+    }
+    EXPECT_TRUE(GivenUpWithinASecond());
 }
 
 TEST_F(MainFormTest, APortThatCannotOpenLeavesTheProgramRunning) {
