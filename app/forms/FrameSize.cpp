@@ -23,14 +23,22 @@ TFrameSize FirstFrameSize(TFrameSize designed, TFrameSize available, TFrameSize 
             std::clamp(available.Height - decorations.Height, 1, std::max(designed.Height, 1))};
 }
 
-platform::TRect KeepInside(const platform::TRect& window, const platform::TRect& before,
-                           const platform::TRect& after) {
-    if (after.IsEmpty() || !Contains(before, window) || Contains(after, window)) return window;
-    const int32_t width = std::min(window.Width(), after.Width());
-    const int32_t height = std::min(window.Height(), after.Height());
-    const int32_t left = PlaceSpan(window.Left, width, after.Left, after.Right);
-    const int32_t top = PlaceSpan(window.Top, height, after.Top, after.Bottom);
+platform::TRect FitInside(const platform::TRect& window, const platform::TRect& area) {
+    if (area.IsEmpty() || Contains(area, window)) return window;
+    const int32_t width = std::min(window.Width(), area.Width());
+    const int32_t height = std::min(window.Height(), area.Height());
+    const int32_t left = PlaceSpan(window.Left, width, area.Left, area.Right);
+    const int32_t top = PlaceSpan(window.Top, height, area.Top, area.Bottom);
     return {left, top, left + width, top + height};
+}
+
+platform::TRect RestoredFrame(const platform::TRect& frame, TFrameSize decorations, TFrameSize designed,
+                              const platform::TRect& available) {
+    if (available.IsEmpty() || Contains(available, frame)) return frame;
+    const TFrameSize inner = FirstFrameSize(designed, {available.Width(), available.Height()}, decorations);
+    return FitInside({frame.Left, frame.Top, frame.Left + inner.Width + decorations.Width,
+                      frame.Top + inner.Height + decorations.Height},
+                     available);
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's first size on the screen it opens on, and its documents' places when
-// its document area changes.
+// The main window's size where the program places it on the screen, and its documents'
+// places when the window manager first sizes it.
 #include "platform/Canvas.h"
 
 namespace app {
@@ -16,10 +16,14 @@ struct TFrameSize {
 // does not fit, what the area leaves beside the decorations. Never below 1 by 1.
 TFrameSize FirstFrameSize(TFrameSize designed, TFrameSize available, TFrameSize decorations);
 
-// A document window's place when the document area goes from before to after: one that
-// lay wholly inside before is brought back inside, moved up and left as far as it has to
-// and cut to the area where it is larger; one the user left partly outside stays.
-platform::TRect KeepInside(const platform::TRect& window, const platform::TRect& before,
-                           const platform::TRect& after);
+// A window brought inside the area: moved up and left as far as it has to, and cut to
+// the area where it is larger. An empty area leaves it where it was.
+platform::TRect FitInside(const platform::TRect& window, const platform::TRect& area);
+
+// The frame, decorations and all, as the window manager restored it from the maximised
+// state the program gave it: where it lies inside the available area, as it is; else at
+// the first size (with the decorations round it), brought inside.
+platform::TRect RestoredFrame(const platform::TRect& frame, TFrameSize decorations, TFrameSize designed,
+                              const platform::TRect& available);
 
 }  // namespace app

@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -85,6 +87,12 @@ platform::TRect AsRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+// A maximised frame: the available area's size, give or take the rounding of a
+// fractional scale.
+bool SpansArea(const QRect& frame, const QRect& area) {
+    return frame.width() + 2 >= area.width() && frame.height() + 2 >= area.height();
+}
+
 TPixelRows Rows(QImage& image) {
     return {reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
             static_cast<int>(image.bytesPerLine() / 4)};
@@ -116,22 +124,14 @@ void TMdiClient::scrollContentsBy(int dx, int dy) {
     viewport()->update();
 }
 
-// The frame's first sizing by the window manager comes after the command line's documents
-// were placed: without this their bottoms would lie below the area.
-bool TMdiClient::viewportEvent(QEvent* event) {
-    const bool handled = QMdiArea::viewportEvent(event);
-    if (event->type() != QEvent::Resize) return handled;
-    const auto* resize = static_cast<const QResizeEvent*>(event);
-    if (!resize->oldSize().isValid()) return handled;
-    const platform::TRect before = AsRect(QRect({}, resize->oldSize()));
-    const platform::TRect after = AsRect(QRect({}, resize->size()));
+void TMdiClient::FitDocuments() {
+    const platform::TRect area = AsRect(viewport()->rect());
     for (QMdiSubWindow* sub : subWindowList()) {
         if (sub->isHidden() || sub->isMinimized() || sub->isMaximized()) continue;
-        const platform::TRect kept = KeepInside(AsRect(sub->geometry()), before, after);
-        if (kept != AsRect(sub->geometry()))
-            sub->setGeometry(kept.Left, kept.Top, kept.Width(), kept.Height());
+        const platform::TRect fitted = FitInside(AsRect(sub->geometry()), area);
+        if (fitted != AsRect(sub->geometry()))
+            sub->setGeometry(fitted.Left, fitted.Top, fitted.Width(), fitted.Height());
     }
-    return handled;
 }
 
 // The mask by AND, the picture by OR, over the background as the area paints it.
@@ -221,24 +221,63 @@ void TMainForm::FitToScreen() {
                                              {decorations.width(), decorations.height()});
     resize(fitted.Width, fitted.Height);
     if (fitted != kFrameSize)
-        setWindowState(windowState() | Qt::WindowMaximized);
+        Maximise();
     else if (!area.contains(frameGeometry()))
         move(area.topLeft());
 }
 
+void TMainForm::Maximise() {
+    FRestoreFit = true;
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 // Under a window manager the decorations come after the first show: until then the frame
-// counts them as none, and may not fit with them.
+// counts them as none, and may not fit with them. The placing is over once the frame is
+// framed and, where maximised, sized to the available area.
 void TMainForm::CheckFrameOnScreen() {
-    if (!FAwaitingFrame) return;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        FAwaitingFrame = false;
+    if (!FPlacing) return;
+    if (windowState() & Qt::WindowFullScreen) {
+        FPlacing = false;
         return;
     }
     if (frameGeometry() == geometry()) return;
-    FAwaitingFrame = false;
     const QScreen* on = screen();
-    if (on && !on->availableGeometry().contains(frameGeometry()))
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (!on) {
+        FPlacing = false;
+        return;
+    }
+    const QRect area = on->availableGeometry();
+    if (isMaximized()) {
+        if (SpansArea(frameGeometry(), area)) FPlacing = false;
+    } else if (!area.contains(frameGeometry())) {
+        Maximise();
+    } else {
+        FPlacing = false;
+    }
+}
+
+// The window manager restores the frame the program maximised to the size it had before
+// it was framed, without room for the decorations.
+void TMainForm::CheckRestoredFrame() {
+    if (!FRestoringFrom ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    const QScreen* on = screen();
+    const QRect frame = frameGeometry();
+    // Framed, and the restored geometry come.
+    if (!on || frame == geometry() || frame == *FRestoringFrom) return;
+    FRestoringFrom.reset();
+    FRestoreFit = false;
+    QRect area = on->availableGeometry();
+    // At a fractional scale the window's pixels are rounded from the screen's: a pixel of
+    // room on each side keeps the frame inside.
+    if (const qreal ratio = devicePixelRatioF(); ratio != std::floor(ratio)) area.adjust(1, 1, -1, -1);
+    const QSize decorations = frame.size() - size();
+    const platform::TRect restored =
+        RestoredFrame(AsRect(frame), {decorations.width(), decorations.height()}, kFrameSize, AsRect(area));
+    if (restored == AsRect(frame)) return;
+    resize(restored.Width() - decorations.width(), restored.Height() - decorations.height());
+    move(restored.Left, restored.Top);
 }
 
 TMainForm::~TMainForm() {
@@ -458,7 +497,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     // cut a running transfer.
     if (FShown) return;
     FShown = true;
-    FAwaitingFrame = true;
+    FPlacing = true;
     CheckFrameOnScreen();
     FormShow();
     // Queued after this show: a frame may never be activated without a window manager.
@@ -534,12 +573,27 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // The logo's place follows the frame's height.
     FClient->viewport()->update();
+    // The window manager's first sizing may come after the command line placed its
+    // documents; every later size is the user's, who arranges the documents.
+    if (FPlacing) FClient->FitDocuments();
     CheckFrameOnScreen();
+    CheckRestoredFrame();
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     CheckFrameOnScreen();
+    CheckRestoredFrame();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !FRestoreFit) return;
+    const auto old = static_cast<const QWindowStateChangeEvent*>(event)->oldState();
+    if ((old & Qt::WindowMaximized) &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        FRestoringFrom = frameGeometry();
+    CheckRestoredFrame();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -30,19 +30,19 @@ namespace app {
 
 class TChildForm;
 
-// The client area: the MDI background with the logo composited on it. A document window
-// that lay inside it stays inside when the area shrinks.
+// The client area: the MDI background with the logo composited on it.
 class TMdiClient : public QMdiArea {
 public:
     explicit TMdiClient(QWidget* frame);
     void SetLogo(QImage mask, QImage picture);
     const QImage& LogoMask() const { return FMask; }
     const QImage& LogoPicture() const { return FPicture; }
+    // Brings every document window shown in its normal state inside the visible area.
+    void FitDocuments();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     void PaintLogo();
@@ -120,6 +120,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -134,9 +135,13 @@ private:
     void FormShow();
     // The designed size where the screen's available area holds it, else maximised.
     void FitToScreen();
+    void Maximise();
     // Once the window system has framed the window: maximised where the frame with its
-    // decorations does not lie inside the available area.
+    // decorations does not lie inside the available area; the placing ends once the
+    // window manager has sized it so.
     void CheckFrameOnScreen();
+    // The first restore of a frame the program maximised: inside the available area.
+    void CheckRestoredFrame();
     void SubWindowActivated();
     void MergeMenus();
     void FillWindowMenu();
@@ -158,7 +163,12 @@ private:
     TMainConfig FConfig;
     bool FServiceMode = false;
     bool FShown = false;
-    bool FAwaitingFrame = false;  // shown, its decorations not known yet
+    // Shown, and not yet framed and sized by the window manager as the program asked.
+    bool FPlacing = false;
+    // Maximised by the program: the size it goes back to is the program's, not the user's.
+    bool FRestoreFit = false;
+    // That restore asked, from the maximised frame; its geometry not come yet.
+    std::optional<QRect> FRestoringFrom;
     bool FDestroying = false;
     bool FCommandLinePending = true;
     bool FEndingQuietly = false;

@@ -334,28 +334,56 @@ TEST(FirstFrameSize, AsDesignedWhereTheAreaHoldsItElseFittedToIt) {
             << c.available.Width << "x" << c.available.Height;
 }
 
-TEST(KeepInside, ADocumentThatLayInsideTheShrunkAreaIsBroughtBackInside) {
+TEST(FitInside, AWindowIsMovedUpAndLeftAsFarAsItHasToAndCutToTheArea) {
     struct Case {
-        platform::TRect window, before, after, kept;
+        platform::TRect window, area, fitted;
     };
-    const platform::TRect before{0, 0, 960, 540};
     for (const Case& c : {
              // The window manager takes 9 pixels for its title bar: moved up, then cut.
-             Case{{0, 0, 800, 540}, before, {0, 0, 960, 531}, {0, 0, 800, 531}},
-             Case{{30, 20, 830, 500}, before, {0, 0, 960, 490}, {30, 10, 830, 490}},
-             Case{{300, 0, 960, 200}, before, {0, 0, 900, 540}, {240, 0, 900, 200}},
-             Case{{0, 0, 960, 540}, before, {0, 0, 500, 300}, {0, 0, 500, 300}},
-             // Still inside, or grown: where it was.
-             Case{{10, 10, 400, 300}, before, {0, 0, 900, 500}, {10, 10, 400, 300}},
-             Case{{0, 0, 800, 540}, before, {0, 0, 1000, 600}, {0, 0, 800, 540}},
-             // Left partly outside by the user: where the user left it.
-             Case{{500, 300, 1100, 700}, before, {0, 0, 900, 500}, {500, 300, 1100, 700}},
-             Case{{-20, 0, 400, 300}, before, {0, 0, 300, 200}, {-20, 0, 400, 300}},
+             Case{{0, 0, 800, 540}, {0, 0, 960, 531}, {0, 0, 800, 531}},
+             Case{{30, 20, 830, 500}, {0, 0, 960, 490}, {30, 10, 830, 490}},
+             Case{{300, 0, 960, 200}, {0, 0, 900, 540}, {240, 0, 900, 200}},
+             Case{{0, 0, 960, 540}, {0, 0, 500, 300}, {0, 0, 500, 300}},
+             // Inside: where it was.
+             Case{{10, 10, 400, 300}, {0, 0, 900, 500}, {10, 10, 400, 300}},
+             Case{{0, 0, 800, 540}, {0, 0, 1000, 600}, {0, 0, 800, 540}},
+             // Out at the right and the bottom, or at the left: brought in.
+             Case{{500, 300, 1100, 700}, {0, 0, 900, 500}, {300, 100, 900, 500}},
+             Case{{-20, 0, 400, 300}, {0, 0, 300, 200}, {0, 0, 300, 200}},
+             // An area that does not start at 0, as a screen's under a panel.
+             Case{{-1, -1, 912, 528}, {0, 30, 911, 542}, {0, 30, 911, 542}},
              // No area left: where it was.
-             Case{{0, 0, 800, 540}, before, {0, 0, 0, 0}, {0, 0, 800, 540}},
+             Case{{0, 0, 800, 540}, {0, 0, 0, 0}, {0, 0, 800, 540}},
          })
-        EXPECT_EQ(KeepInside(c.window, c.before, c.after), c.kept)
-            << c.window.Left << "," << c.window.Top << " in " << c.after.Width() << "x" << c.after.Height();
+        EXPECT_EQ(FitInside(c.window, c.area), c.fitted)
+            << c.window.Left << "," << c.window.Top << " in " << c.area.Width() << "x" << c.area.Height();
+}
+
+TEST(RestoredFrame, TheFirstSizeWithTheDecorationsInsideTheAreaWhereTheRestoreStickedOut) {
+    struct Case {
+        platform::TRect frame;
+        TFrameSize decorations;
+        platform::TRect available, restored;
+    };
+    const TFrameSize designed{1000, 660};
+    for (const Case& c : {
+             // 1366 by 768 at one and a half: the size of before the framing, 16 pixels of
+             // title bar and borders round it.
+             Case{{-1, -1, 912, 528}, {2, 16}, {0, 0, 911, 512}, {0, 0, 911, 512}},
+             // 1920 by 1080 at two.
+             Case{{-1, -1, 961, 556}, {2, 16}, {0, 0, 960, 540}, {0, 0, 960, 540}},
+             // The designed size is too tall only with the decorations: as wide as designed.
+             Case{{-1, -1, 1001, 684}, {2, 25}, {0, 0, 1024, 680}, {0, 0, 1002, 680}},
+             Case{{100, 50, 1102, 735}, {2, 25}, {0, 0, 1280, 720}, {100, 35, 1102, 720}},
+             // Inside: as the window manager restored it.
+             Case{{139, 169, 1141, 854}, {2, 25}, {0, 0, 1280, 1024}, {139, 169, 1141, 854}},
+             Case{{0, 0, 800, 400}, {2, 16}, {0, 0, 911, 512}, {0, 0, 800, 400}},
+             // No area: as it is.
+             Case{{-1, -1, 912, 528}, {2, 16}, {0, 0, 0, 0}, {-1, -1, 912, 528}},
+         })
+        EXPECT_EQ(RestoredFrame(c.frame, c.decorations, designed, c.available), c.restored)
+            << c.frame.Width() << "x" << c.frame.Height() << " in " << c.available.Width() << "x"
+            << c.available.Height();
 }
 
 }  // namespace

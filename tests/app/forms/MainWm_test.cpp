@@ -1,7 +1,9 @@
 // The main window under a window manager: openbox on an Xvfb screen of the case's own,
 // which puts its title bar and borders round the frame only after the frame is shown.
 // Where the designed size does not fit with them, the frame with them lies inside the
-// screen's work area, its status bar and documents inside it; where it fits, it stays.
+// screen's work area, its status bar and documents inside it, also when restored from
+// maximised; where it fits, it stays. What the user does to the frame afterwards leaves
+// the documents as the user arranged them.
 // Each case makes the one application object of its process for its screen: ctest runs
 // each case in a process of its own.
 #include <gtest/gtest.h>
@@ -10,12 +12,15 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -61,6 +66,11 @@ public:
             return;
         }
         FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+        // The pointer in the top left corner, where the frame's own window never lies: Qt
+        // answers the pointer leaving it with a widget of its own, which goes only after the
+        // test's application object, and fails then.
+        xcb_warp_pointer(FConnection, XCB_NONE, FRoot, 0, 0, 0, 0, 0, 0);
+        xcb_flush(FConnection);
         ::setenv("DISPLAY", FDisplay.c_str(), 1);
         // The packaged configuration, not one of the user's.
         FManager = std::make_unique<peers::TPeerProcess>(
@@ -109,6 +119,21 @@ public:
         return Geometry(top);
     }
 
+    // Asks the manager to maximise the window or to restore it, as its title bar does.
+    void Maximise(xcb_window_t window, bool on) {
+        SendToManager(window, "_NET_WM_STATE",
+                      {on ? 1u : 0u, Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                       Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kFromTheUser});
+    }
+
+    // Asks the manager to size the window (without its decorations) as a user's drag of its
+    // border does.
+    void Resize(xcb_window_t window, int width, int height) {
+        constexpr uint32_t kWidthAndHeight = (1u << 10) | (1u << 11);
+        SendToManager(window, "_NET_MOVERESIZE_WINDOW",
+                      {kWidthAndHeight | (kFromTheUser << 12), 0, 0, uint32_t(width), uint32_t(height)});
+    }
+
     // The window's own size, as the server has it.
     TXRect Client(xcb_window_t window) { return Geometry(window); }
 
@@ -121,6 +146,31 @@ private:
         const TXRect r{g->x, g->y, g->width + border, g->height + border};
         std::free(g);
         return r;
+    }
+
+    // A request on the user's behalf, as from a pager or a task bar.
+    static constexpr uint32_t kFromTheUser = 2;
+
+    void SendToManager(xcb_window_t window, const char* type, std::initializer_list<uint32_t> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = Atom(type);
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(FConnection, 0, FRoot,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(FConnection);
+    }
+
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            FConnection, xcb_intern_atom(FConnection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        if (!atom) return XCB_ATOM_NONE;
+        const xcb_atom_t id = atom->atom;
+        std::free(atom);
+        return id;
     }
 
     // A 32-bit property's values; nothing when the window does not have it.
@@ -188,15 +238,20 @@ protected:
     // has framed it and the server's size of it has reached Qt; ready decides further
     // what to wait for. False when that did not come within the time.
     bool ShowAndSettle(const std::function<bool(const TXRect& frame)>& ready) {
-        TMainForm& form = ShowForm({Sample("sample.halvo")});
-        const auto window = static_cast<xcb_window_t>(form.winId());
+        ShowForm({Sample("sample.halvo")});
+        return Settle(ready);
+    }
+
+    // The frame framed, the server's size of it in Qt, and ready; false when that did not
+    // come within the time.
+    bool Settle(const std::function<bool(const TXRect& frame)>& ready) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < deadline) {
             QApplication::processEvents();
-            const std::optional<TXRect> frame = Screen()->Frame(window);
-            const TXRect client = Screen()->Client(window);
-            const QSize qt = form.size() * form.devicePixelRatio();
-            if (frame && form.frameGeometry() != form.geometry() &&
+            const std::optional<TXRect> frame = Screen()->Frame(Window());
+            const TXRect client = Screen()->Client(Window());
+            const QSize qt = Form->size() * Form->devicePixelRatio();
+            if (frame && Form->frameGeometry() != Form->geometry() &&
                 std::abs(client.Width - qt.width()) <= 1 && std::abs(client.Height - qt.height()) <= 1 &&
                 ready(*frame)) {
                 QApplication::processEvents();
@@ -207,8 +262,18 @@ protected:
         return false;
     }
 
+    xcb_window_t Window() const { return static_cast<xcb_window_t>(Form->winId()); }
+
+    // Maximised by the manager, the frame covering the work area.
+    bool SettleMaximised() {
+        const TXRect area = Screen()->WorkArea();
+        return Settle([&](const TXRect& frame) {
+            return Form->isMaximized() && frame.Width >= area.Width && frame.Height >= area.Height;
+        });
+    }
+
     std::string FrameText() {
-        const std::optional<TXRect> frame = Screen()->Frame(static_cast<xcb_window_t>(Form->winId()));
+        const std::optional<TXRect> frame = Screen()->Frame(Window());
         std::ostringstream out;
         out << "frame ";
         if (frame)
@@ -220,12 +285,20 @@ protected:
     }
 
     // The whole screen in $HALVO_SCREENSHOT_DIR, when set, to look at.
-    static void KeepForLooking() {
+    static void KeepForLooking(const std::string& what = "") {
         const char* keep = std::getenv("HALVO_SCREENSHOT_DIR");
         if (!keep) return;
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        if (!what.empty()) name += "-" + what;
         QGuiApplication::primaryScreen()->grabWindow(0).save(
             QString::fromStdString((std::filesystem::path(keep) / (name + ".png")).string()));
+    }
+
+    void ExpectStatusBarShown() {
+        QStatusBar* status = Form->statusBar();
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_TRUE(Form->rect().contains(status->geometry()))
+            << status->geometry().bottom() << " below " << Form->height();
     }
 
     void ExpectFrameAndDocumentsInside() {
@@ -234,10 +307,7 @@ protected:
             << "the frame did not come inside the work area: " << FrameText();
         KeepForLooking();
         EXPECT_TRUE(Form->isMaximized());
-        QStatusBar* status = Form->statusBar();
-        EXPECT_TRUE(status->isVisible());
-        EXPECT_TRUE(Form->rect().contains(status->geometry()))
-            << status->geometry().bottom() << " below " << Form->height();
+        ExpectStatusBarShown();
         const QList<QMdiSubWindow*> documents = Form->Client().subWindowList();
         ASSERT_EQ(documents.size(), 1);
         const QRect room = Form->Client().viewport()->rect();
@@ -245,6 +315,72 @@ protected:
             EXPECT_TRUE(room.contains(sub->geometry()))
                 << sub->geometry().bottom() << " in " << room.height() << ", " << sub->geometry().right()
                 << " in " << room.width();
+    }
+
+    // Opened maximised, restored by the window manager: the frame with its decorations lies
+    // inside the work area, the documents where they were; maximised and restored again,
+    // it comes back where it was.
+    void ExpectRestoredInside() {
+        const TXRect area = Screen()->WorkArea();
+        ASSERT_TRUE(ShowAndSettle([&](const TXRect& frame) { return area.Contains(frame); })) << FrameText();
+        ASSERT_TRUE(SettleMaximised()) << FrameText();
+        const QList<QMdiSubWindow*> documents = Form->Client().subWindowList();
+        ASSERT_EQ(documents.size(), 1);
+        const QRect placed = documents[0]->geometry();
+        std::optional<TXRect> first;
+        for (int round = 1; round <= 2; ++round) {
+            Screen()->Maximise(Window(), false);
+            ASSERT_TRUE(Settle([&](const TXRect& frame) {
+                return !Form->isMaximized() && area.Contains(frame);
+            })) << "restore "
+                << round << ": " << FrameText();
+            const std::optional<TXRect> frame = Screen()->Frame(Window());
+            ASSERT_TRUE(frame);
+            if (round == 1) {
+                KeepForLooking("restored");
+                first = frame;
+            } else {
+                EXPECT_EQ(frame->X, first->X);
+                EXPECT_EQ(frame->Y, first->Y);
+                EXPECT_EQ(frame->Width, first->Width);
+                EXPECT_EQ(frame->Height, first->Height);
+            }
+            ExpectStatusBarShown();
+            EXPECT_EQ(documents[0]->geometry(), placed);
+            Screen()->Maximise(Window(), true);
+            ASSERT_TRUE(SettleMaximised()) << "maximise " << round << ": " << FrameText();
+        }
+    }
+
+    void ExpectDesignedSize() {
+        const TXRect area = Screen()->WorkArea();
+        ASSERT_TRUE(ShowAndSettle([](const TXRect&) { return true; }))
+            << "the frame was not framed: " << FrameText();
+        KeepForLooking();
+        EXPECT_EQ(Form->size(), QSize(1000, 660));
+        EXPECT_FALSE(Form->isMaximized());
+        const std::optional<TXRect> frame = Screen()->Frame(Window());
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(area.Contains(*frame)) << FrameText();
+        EXPECT_GT(frame->Height, 660 * Form->devicePixelRatio()) << "no title bar";
+    }
+
+    // Maximised and restored by the window manager: the designed size again.
+    void ExpectDesignedSizeRestored() {
+        const TXRect area = Screen()->WorkArea();
+        ASSERT_TRUE(ShowAndSettle([](const TXRect&) { return true; })) << FrameText();
+        ASSERT_EQ(Form->size(), QSize(1000, 660));
+        Screen()->Maximise(Window(), true);
+        ASSERT_TRUE(SettleMaximised()) << FrameText();
+        Screen()->Maximise(Window(), false);
+        ASSERT_TRUE(Settle([&](const TXRect&) {
+            return !Form->isMaximized() && Form->size() == QSize(1000, 660);
+        })) << FrameText()
+            << ", " << Form->width() << "x" << Form->height();
+        KeepForLooking("restored");
+        const std::optional<TXRect> frame = Screen()->Frame(Window());
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(area.Contains(*frame)) << FrameText();
     }
 
     static TManagedScreen*& Screen() {
@@ -266,12 +402,15 @@ protected:
 constexpr char kOneAndAHalf[] = "1.5";
 constexpr char kTwo[] = "2";
 constexpr char kOne[] = "1";
+constexpr char kOneAndAQuarter[] = "1.25";
 // A common field laptop, at one and a half times the scale: 910 by 512 for the windows.
 using Laptop1366At150 = OnScreen<1366, 768, kOneAndAHalf>;
 using Screen1920At200 = OnScreen<1920, 1080, kTwo>;
 // The designed size fits only without the decorations: known after the show, they do not.
 using Screen1024x680 = OnScreen<1024, 680, kOne>;
 using Screen1280x1024 = OnScreen<1280, 1024, kOne>;
+// 1280 by 720 for the windows: the designed size fits with the decorations.
+using Screen1600x900At125 = OnScreen<1600, 900, kOneAndAQuarter>;
 
 TEST_F(Laptop1366At150, TheFrameWithItsDecorationsAndItsDocumentLieInsideTheWorkArea) {
     ExpectFrameAndDocumentsInside();
@@ -285,17 +424,56 @@ TEST_F(Screen1024x680, TheFrameWithItsDecorationsAndItsDocumentLieInsideTheWorkA
     ExpectFrameAndDocumentsInside();
 }
 
+TEST_F(Laptop1366At150, RestoredFromMaximisedTheFrameLiesInsideTheWorkArea) {
+    ExpectRestoredInside();
+}
+
+TEST_F(Screen1920At200, RestoredFromMaximisedTheFrameLiesInsideTheWorkArea) {
+    ExpectRestoredInside();
+}
+
+TEST_F(Screen1024x680, RestoredFromMaximisedTheFrameLiesInsideTheWorkArea) {
+    ExpectRestoredInside();
+}
+
 TEST_F(Screen1280x1024, TheFrameKeepsItsDesignedSize) {
-    const TXRect area = Screen()->WorkArea();
-    ASSERT_TRUE(ShowAndSettle([](const TXRect&) { return true; }))
-        << "the frame was not framed: " << FrameText();
-    KeepForLooking();
-    EXPECT_EQ(Form->size(), QSize(1000, 660));
-    EXPECT_FALSE(Form->isMaximized());
-    const std::optional<TXRect> frame = Screen()->Frame(static_cast<xcb_window_t>(Form->winId()));
-    ASSERT_TRUE(frame);
-    EXPECT_TRUE(area.Contains(*frame)) << FrameText();
-    EXPECT_GT(frame->Height, 660) << "no title bar";
+    ExpectDesignedSize();
+}
+
+TEST_F(Screen1600x900At125, TheFrameKeepsItsDesignedSize) {
+    ExpectDesignedSize();
+}
+
+TEST_F(Screen1280x1024, MaximisedAndRestoredTheFrameHasItsDesignedSize) {
+    ExpectDesignedSizeRestored();
+}
+
+TEST_F(Screen1600x900At125, MaximisedAndRestoredTheFrameHasItsDesignedSize) {
+    ExpectDesignedSizeRestored();
+}
+
+// The user narrows the frame for a moment and widens it again: the documents keep their
+// places and sizes, the one that no longer fits reached with the scroll bars meanwhile.
+TEST_F(Screen1280x1024, TheDocumentsKeepTheirPlacesWhenTheUserNarrowsAndWidensTheFrame) {
+    ASSERT_TRUE(ShowAndSettle([](const TXRect&) { return true; })) << FrameText();
+    Form->MF_NewClick();
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> documents = Form->Client().subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(documents.size(), 2);
+    const int height = Form->Client().viewport()->height();
+    const std::vector<QRect> arranged{{10, 10, 600, 350}, {300, 0, 500, height}};
+    for (int i = 0; i < 2; ++i) documents[i]->setGeometry(arranged[i]);
+    QApplication::processEvents();
+    const QSize designed = Form->size();
+
+    Screen()->Resize(Window(), 500, 400);
+    ASSERT_TRUE(Settle([&](const TXRect&) { return Form->size() == QSize(500, 400); })) << FrameText();
+    KeepForLooking("narrowed");
+    EXPECT_TRUE(Form->Client().horizontalScrollBar()->isVisible());
+    Screen()->Resize(Window(), designed.width(), designed.height());
+    ASSERT_TRUE(Settle([&](const TXRect&) { return Form->size() == designed; })) << FrameText();
+
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(documents[i]->geometry(), arranged[i]) << i;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -764,6 +765,44 @@ TEST_F(MainFormTest, TileLaysEveryDocumentInsideTheArea) {
                 EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry()))
                     << count << ": " << i << "," << j;
     }
+}
+
+// A document dragged partly out at the right brings a horizontal scroll bar, which takes
+// its height off the area: every other document stays where and as large as it was.
+TEST_F(MainFormTest, ADocumentDraggedPartlyOutLeavesTheOthersAsTheyWere) {
+    TMainForm& form = ShowForm();
+    form.MF_NewClick();
+    form.MF_NewClick();
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> windows = form.Client().subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 2);
+    const int height = form.Client().viewport()->height();
+    QMdiSubWindow* full = windows[0];
+    QMdiSubWindow* dragged = windows[1];
+    full->setGeometry(0, 0, 400, height);
+    dragged->setGeometry(450, 10, 300, 200);
+    QApplication::processEvents();
+    ASSERT_FALSE(form.Client().horizontalScrollBar()->isVisible());
+
+    // By its title bar, as the user drags it.
+    const QPoint title(dragged->width() / 2,
+                       dragged->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dragged) / 2);
+    const QPoint by(form.Client().viewport()->width() - dragged->x() - 100, 0);
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, dragged->mapToGlobal(at), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(dragged, &event);
+    };
+    mouse(QEvent::MouseMove, title, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, title, Qt::LeftButton);
+    mouse(QEvent::MouseMove, title + by / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, title + by, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, title + by, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_GT(dragged->geometry().right(), form.Client().viewport()->width()) << "not dragged out";
+    ASSERT_TRUE(form.Client().horizontalScrollBar()->isVisible());
+
+    EXPECT_EQ(full->geometry(), QRect(0, 0, 400, height));
+    EXPECT_EQ(dragged->size(), QSize(300, 200));
 }
 
 // --- Logo ----------------------------------------------------------------------------------
