@@ -126,8 +126,8 @@ public:
                        Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kFromTheUser});
     }
 
-    // Asks the manager to size the window (without its decorations) as a user's drag of its
-    // border does.
+    // Asks the manager to size the window (without its decorations, in the server's pixels)
+    // as a user's drag of its border does.
     void Resize(xcb_window_t window, int width, int height) {
         constexpr uint32_t kWidthAndHeight = (1u << 10) | (1u << 11);
         SendToManager(window, "_NET_MOVERESIZE_WINDOW",
