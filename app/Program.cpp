@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/Help.h"
 #include "platform/SignalPipe.h"
 #include "platform/UnitTable.h"
+#include "platform/UpdateScope.h"
 #include "platform/Waiter.h"
 #include "platform/qt/PagedPrintTarget.h"
 #include "platform/qt/QtPrompts.h"
@@ -25,6 +27,15 @@
 namespace app {
 
 namespace {
+
+// The frame while it runs. A display that goes away (the X server ended with the session,
+// or with the program's process group) ends the process from inside Qt with exit(), past
+// every destructor of the run.
+TMainForm* gRunningFrame = nullptr;
+
+void EndWithTheDisplay() {
+    if (gRunningFrame) gRunningFrame->EndWithoutDisplay();
+}
 
 // The run itself; `ending` the signal that ended it, 0 when none did.
 int Run(int argc, char* argv[], const std::function<void(TMainForm&)>& shown, int& ending) {
@@ -51,6 +62,9 @@ int Run(int argc, char* argv[], const std::function<void(TMainForm&)>& shown, in
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) params.push_back(arguments[i].toStdString());
     TMainForm form(params, QCoreApplication::applicationFilePath().toStdString());
+    [[maybe_unused]] static const int hooked = std::atexit(EndWithTheDisplay);
+    gRunningFrame = &form;
+    const platform::TScopeExit forget([] { gRunningFrame = nullptr; });
     prompts.SetPrintTarget(dynamic_cast<platform::TPagedPrintTarget*>(&form.PrintTarget()));
     // Made at start as the program always has; the commands make dialogs of their own.
     const TFileInfoDlg fileInfo;

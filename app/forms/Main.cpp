@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "app/device/TransferGuard.h"
 #include "app/forms/About.h"
@@ -287,18 +288,8 @@ TMainForm::~TMainForm() {
     // The document windows go first, the last made first; they use the frame.
     const QList<QMdiSubWindow*> windows = FClient->subWindowList(QMdiArea::CreationOrder);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) delete *it;
-    FConfig.CommPort = FLink->CommPort();
-    FConfig.Speed = FLink->BaudRate();
-    // Settings that did not reach the file are told now: the next start would not have them.
-    if (!WriteMainConfig(FConfig, FSection)) {
-        const std::string text = "The settings could not be saved to " + platform::ProfilePath(kIniFileName) +
-                                 ": " + platform::ErrnoText(errno);
-        // Nobody may be there to close a box after a signal.
-        if (FEndingQuietly)
-            std::fprintf(stderr, "%s\n", text.c_str());
-        else
-            platform::Prompts().MessageDlg(text, platform::TMsgDlgType::Error, platform::mbOK);
-    }
+    // Nobody may be there to close a box after a signal.
+    WriteConfigBack(FEndingQuietly);
     platform::Help().Quit();
     FPrinterScope.reset();
     FLinkScope.reset();
@@ -536,6 +527,29 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+}
+
+void TMainForm::WriteConfigBack(bool quietly) {
+    FConfig.CommPort = FLink->CommPort();
+    FConfig.Speed = FLink->BaudRate();
+    // Settings that did not reach the file are told now: the next start would not have them.
+    if (WriteMainConfig(FConfig, FSection)) return;
+    const std::string text = "The settings could not be saved to " + platform::ProfilePath(kIniFileName) +
+                             ": " + platform::ErrnoText(errno);
+    if (quietly)
+        std::fprintf(stderr, "%s\n", text.c_str());
+    else
+        platform::Prompts().MessageDlg(text, platform::TMsgDlgType::Error, platform::mbOK);
+}
+
+void TMainForm::EndWithoutDisplay() {
+    if (std::exchange(FDestroying, true)) return;
+    // The windows that follow the link cannot be drawn on any more.
+    FLink->OnOpen = nullptr;
+    FLink->OnClose = nullptr;
+    FLink->OnShowSt = nullptr;
+    WriteConfigBack(true);
+    FLink->Close();
 }
 
 void TMainForm::EndWithoutQuestions() {

@@ -105,6 +105,9 @@ public:
     // as they are on disk. For a signal, which nobody can answer.
     void EndWithoutQuestions();
     bool EndingWithoutQuestions() const { return FEndingQuietly; }
+    // The display is gone and the process ends where it stands: nothing may be drawn or
+    // asked any more, but the port is given back and the settings written.
+    void EndWithoutDisplay();
 
     TChildForm* ActiveChild() const;
     std::vector<TChildForm*> Children() const;
@@ -155,6 +158,8 @@ private:
     // once no transfer runs.
     void TryEnd();
     void ShowAppHint(const QString& hint);
+    // "halvo.ini" written back; a failure told in a box, or on stderr when `quietly`.
+    void WriteConfigBack(bool quietly);
 
     std::vector<std::string> FParams;
     std::string FExecutablePath;

@@ -140,6 +140,28 @@ TEST_F(MainSignals, EachSignalEndsTheProgramAsClosingTheFrameDoes) {
     }
 }
 
+// The display going away (the X server ended with the session, or by the Ctrl-C that
+// ends the program's process group under xvfb-run) ends the program from inside Qt, past
+// its closing: the port is still given back and the options of the run written.
+TEST_F(MainSignals, ADisplayThatGoesAwayLeavesThePortFreeAndTheSettingsWritten) {
+    Settings(20);
+    auto server = std::make_unique<peers::TPeerProcess>(std::vector<std::string>{
+        "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    const std::string display = server->FirstLine();
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display number";
+    peers::TPeerProcess program(AsUser({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=:" + display,
+                                        HALVO_BIN_DIR "/Trevolan.scripted", "options,read"}));
+    TRun run;
+    for (std::string line = program.FirstLine(std::chrono::seconds(60)); line != "IDLE" && !line.empty();
+         line = program.FirstLine(std::chrono::seconds(60)))
+        if (line.starts_with("LOG ")) run.Log.push_back(line.substr(4));
+    EXPECT_TRUE(run.Has("Read parset 2 :OK")) << run.Text();
+    server.reset();
+    ASSERT_TRUE(program.WaitEnd(run.Status, std::chrono::seconds(30))) << "still running";
+    EXPECT_TRUE(PortOpensPlainly());
+    EXPECT_EQ(platform::GetPrivateProfileString("Trevolan", "Time_Out", "", "halvo.ini"), "1230");
+}
+
 // A write is never cut between frames: the signal waits for its end.
 TEST_F(MainSignals, ASignalDuringAWriteLetsItRunToItsEnd) {
     Settings(1000);  // a write long enough for the signal to come during it
