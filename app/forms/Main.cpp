@@ -66,6 +66,9 @@ constexpr QSize kChildSize(800, 560);
 // How often an idle port is looked at, and an ending without questions tried again.
 constexpr int kPortWatchMs = 250;
 constexpr int kEndRetryMs = 50;
+// How long a window manager has to size the frame it shows; one that draws no decorations
+// never frames it, and every size after this is the user's.
+constexpr int kPlacingMs = 2000;
 // Dialogs open above one another at most.
 constexpr int kMaxDialogs = 16;
 
@@ -489,6 +492,9 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (FShown) return;
     FShown = true;
     FPlacing = true;
+    QTimer::singleShot(kPlacingMs, this, [this] {
+        if (frameGeometry() == geometry()) FPlacing = false;
+    });
     CheckFrameOnScreen();
     FormShow();
     // Queued after this show: a frame may never be activated without a window manager.

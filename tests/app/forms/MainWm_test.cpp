@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -51,7 +52,9 @@ std::ostream& operator<<(std::ostream& out, const TXRect& r) {
 // that sees what the server sees: the work area, and the frame round a window.
 class TManagedScreen {
 public:
-    TManagedScreen(int width, int height)
+    // Without a manager where managed is false: a window manager that draws no decorations
+    // frames nothing either.
+    TManagedScreen(int width, int height, bool managed = true)
         : FServer({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
                    std::to_string(width) + "x" + std::to_string(height) + "x24"}) {
         const std::string number = FServer.FirstLine();
@@ -72,6 +75,7 @@ public:
         xcb_warp_pointer(FConnection, XCB_NONE, FRoot, 0, 0, 0, 0, 0, 0);
         xcb_flush(FConnection);
         ::setenv("DISPLAY", FDisplay.c_str(), 1);
+        if (!managed) return;
         // The packaged configuration, not one of the user's.
         FManager = std::make_unique<peers::TPeerProcess>(
             std::vector<std::string>{"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"});
@@ -124,6 +128,13 @@ public:
         SendToManager(window, "_NET_WM_STATE",
                       {on ? 1u : 0u, Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                        Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kFromTheUser});
+    }
+
+    // Sizes the window itself, as a manager that draws no decorations does.
+    void Configure(xcb_window_t window, int width, int height) {
+        const uint32_t size[] = {uint32_t(width), uint32_t(height)};
+        xcb_configure_window(FConnection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(FConnection);
     }
 
     // Asks the manager to size the window (without its decorations, in the server's pixels)
@@ -204,6 +215,7 @@ private:
 struct TScreenCase {
     int Width, Height;
     const char* Scale;
+    bool Managed = true;
 };
 
 class ManagedFrameTest : public MainFormTest {
@@ -213,13 +225,13 @@ protected:
         static std::optional<TScreenCase> opened;
         if (opened) {
             if (opened->Width != screen.Width || opened->Height != screen.Height ||
-                opened->Scale != screen.Scale)
+                opened->Scale != screen.Scale || opened->Managed != screen.Managed)
                 SkipWhy() = "this process has its screen already: run one case a process, as ctest does";
             return;
         }
         opened = screen;
         // Made before the application object, so that it goes after it.
-        static TManagedScreen managed(screen.Width, screen.Height);
+        static TManagedScreen managed(screen.Width, screen.Height, screen.Managed);
         Screen() = &managed;
         if (!managed.Error().empty()) return;
         // No session bus to look for, which libdbus would try to start on this display.
@@ -393,10 +405,10 @@ protected:
     }
 };
 
-template <int Width, int Height, const char* Scale>
+template <int Width, int Height, const char* Scale, bool Managed = true>
 class OnScreen : public ManagedFrameTest {
 protected:
-    static void SetUpTestSuite() { OpenScreen({Width, Height, Scale}); }
+    static void SetUpTestSuite() { OpenScreen({Width, Height, Scale, Managed}); }
 };
 
 constexpr char kOneAndAHalf[] = "1.5";
@@ -411,6 +423,8 @@ using Screen1024x680 = OnScreen<1024, 680, kOne>;
 using Screen1280x1024 = OnScreen<1280, 1024, kOne>;
 // 1280 by 720 for the windows: the designed size fits with the decorations.
 using Screen1600x900At125 = OnScreen<1600, 900, kOneAndAQuarter>;
+// No window manager: nothing ever frames the frame.
+using BareScreen1280x1024 = OnScreen<1280, 1024, kOne, false>;
 
 TEST_F(Laptop1366At150, TheFrameWithItsDecorationsAndItsDocumentLieInsideTheWorkArea) {
     ExpectFrameAndDocumentsInside();
@@ -474,6 +488,35 @@ TEST_F(Screen1280x1024, TheDocumentsKeepTheirPlacesWhenTheUserNarrowsAndWidensTh
     ASSERT_TRUE(Settle([&](const TXRect&) { return Form->size() == designed; })) << FrameText();
 
     for (int i = 0; i < 2; ++i) EXPECT_EQ(documents[i]->geometry(), arranged[i]) << i;
+}
+
+// Nothing frames the frame, as under a window manager that draws no decorations: once
+// the frame is placed, a size the user gives it later leaves the documents as they were.
+TEST_F(BareScreen1280x1024, TheDocumentsKeepTheirPlacesWhenNothingFramesTheFrame) {
+    ShowForm({Sample("sample.halvo")});
+    const auto sized = [&](QSize size) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents();
+            const TXRect client = Screen()->Client(Window());
+            if (Form->size() == size && client.Width == size.width() && client.Height == size.height())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    const QSize designed = Form->size();
+    ASSERT_TRUE(sized(designed)) << FrameText();
+    QMdiSubWindow* document = Form->Client().subWindowList().front();
+    document->setGeometry(10, 10, 600, 350);
+    // Longer than a window manager takes to size the frame it shows.
+    QTest::qWait(2500);
+
+    Screen()->Configure(Window(), 500, 400);
+    ASSERT_TRUE(sized({500, 400})) << FrameText();
+    Screen()->Configure(Window(), designed.width(), designed.height());
+    ASSERT_TRUE(sized(designed)) << FrameText();
+    EXPECT_EQ(document->geometry(), QRect(10, 10, 600, 350));
 }
 
 }  // namespace
