@@ -67,10 +67,9 @@ struct TTransaction {
 };
 
 // Sends one request and receives one whole answer: kTalvoOk, kTalvoSendFailed, kTalvoTimeout
-// or kTalvoAnswerTooLong. A frame whose
-// protocol identifier is not 0 is no Modbus answer and is read past, as is one of another
-// transaction when the call skips those; what is read past counts against the call's
-// time-out from the send and is never taken.
+// or kTalvoAnswerTooLong. A frame whose protocol identifier is not 0 is no Modbus answer
+// and is read past, as is one of another transaction when the call skips those; what is
+// read past counts against the call's time-out from the send and is never taken.
 int32_t Exchange(TSimpTcp& sock, const uint8_t* tx, size_t txLen, TTransaction transaction, TAnswer& rx) {
     // Whatever is waiting now answers an earlier request.
     sock.DiscardInput();

@@ -53,8 +53,9 @@ enum {
 
 /* Connection table: entries 0 to 100. */
 
-/* Connects the entry to Host (dotted IPv4 address, blanks around it ignored) and Port. -6 bad index, -7 entry
- * in use, -8 connection failed (the entry stays in use until TALVOClose). */
+/* Connects the entry to Host (dotted IPv4 address, blanks around it ignored) and Port.
+ * -6 bad index, -7 entry in use, -8 connection failed (the entry stays in use until
+ * TALVOClose). */
 TALVO_API int32_t TALVOAdd(int32_t Index, const char* Host, uint16_t Port) TALVO_NOEXCEPT;
 /* Closes and empties the entry. -6, -10 empty entry, -14 closing failed. */
 TALVO_API int32_t TALVOClose(int32_t Index) TALVO_NOEXCEPT;
@@ -82,10 +83,9 @@ TALVO_API int32_t TALVOSendAndWait(int32_t Index, uint8_t UnitId, const uint8_t*
                                    int32_t Timeout, int32_t RequestLen, int32_t* ResponseLen) TALVO_NOEXCEPT;
 
 /* One-shot calls: connect to Host (dotted IPv4 address, blanks around it ignored), one
- * exchange, close. Each call sends a transaction identifier
- * of its own (one counter for the process, starting at 1); an answer of another
- * transaction, or one whose protocol identifier is not 0, is read past and never taken,
- * within the call's Timeout. */
+ * exchange, close. Each call sends a transaction identifier of its own (one counter for
+ * the process, starting at 1); an answer of another transaction, or one whose protocol
+ * identifier is not 0, is read past and never taken, within the call's Timeout. */
 
 /* Raw request PDU; true when a whole answer of the call's transaction arrived. The
  * answer's unit identifier, function code and exception bit are the caller's to judge. */
