@@ -128,10 +128,11 @@ void TMdiClient::scrollContentsBy(int dx, int dy) {
     viewport()->update();
 }
 
-void TMdiClient::FitDocuments() {
+void TMdiClient::FitDocuments(const std::optional<QRect>& laidInside) {
     const platform::TRect area = AsRect(viewport()->rect());
     for (QMdiSubWindow* sub : subWindowList()) {
         if (sub->isHidden() || sub->isMinimized() || sub->isMaximized()) continue;
+        if (laidInside && !laidInside->contains(sub->geometry())) continue;
         const platform::TRect fitted = FitInside(AsRect(sub->geometry()), area);
         if (fitted != AsRect(sub->geometry()))
             sub->setGeometry(fitted.Left, fitted.Top, fitted.Width(), fitted.Height());
@@ -252,7 +253,10 @@ void TMainForm::CheckFrameOnScreen() {
     }
     const QRect area = on->availableGeometry();
     if (isMaximized()) {
-        if (SpansArea(frameGeometry(), area)) FPlacing = false;
+        if (SpansArea(frameGeometry(), area)) {
+            FPlacing = false;
+            FMaximisedArea = FClient->viewport()->rect();
+        }
     } else if (!area.contains(frameGeometry())) {
         Maximise();
     } else {
@@ -279,8 +283,13 @@ void TMainForm::CheckRestoredFrame() {
     const QSize decorations = frame.size() - size();
     const platform::TRect restored =
         RestoredFrame(AsRect(frame), {decorations.width(), decorations.height()}, kFrameSize, AsRect(area));
-    if (restored == AsRect(frame)) return;
-    resize(restored.Width() - decorations.width(), restored.Height() - decorations.height());
+    if (restored == AsRect(frame)) {
+        FClient->FitDocuments(FMaximisedArea);
+        return;
+    }
+    // The program's size: what it fitted to the maximised area it keeps inside this one.
+    FRestoredSize = {{restored.Width() - decorations.width(), restored.Height() - decorations.height()}};
+    resize(FRestoredSize->Size);
     move(restored.Left, restored.Top);
 }
 
@@ -594,8 +603,18 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     // The logo's place follows the frame's height.
     FClient->viewport()->update();
     // The window manager's first sizing may come after the command line placed its
-    // documents; every later size is the user's, who arranges the documents.
+    // documents; every later size is the user's, who arranges the documents, but for the
+    // restored size the program gives the frame it maximised.
     if (FPlacing) FClient->FitDocuments();
+    if (FRestoredSize) {
+        const QSize off = size() - FRestoredSize->Size;
+        if (std::abs(off.width()) <= 1 && std::abs(off.height()) <= 1) {
+            FRestoredSize->Reached = true;
+            FClient->FitDocuments(FMaximisedArea);
+        } else if (FRestoredSize->Reached || isMaximized()) {
+            FRestoredSize.reset();
+        }
+    }
     CheckFrameOnScreen();
     CheckRestoredFrame();
 }

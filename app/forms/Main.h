@@ -37,8 +37,10 @@ public:
     void SetLogo(QImage mask, QImage picture);
     const QImage& LogoMask() const { return FMask; }
     const QImage& LogoPicture() const { return FPicture; }
-    // Brings every document window shown in its normal state inside the visible area.
-    void FitDocuments();
+    // Brings every document window shown in its normal state inside the visible area; with
+    // laidInside, only those that lay wholly inside it (one the user left partly outside
+    // stays).
+    void FitDocuments(const std::optional<QRect>& laidInside = std::nullopt);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -174,6 +176,15 @@ private:
     bool FRestoreFit = false;
     // That restore asked, from the maximised frame; its geometry not come yet.
     std::optional<QRect> FRestoringFrom;
+    // The document area the program maximised the frame to; the size it then restores the
+    // frame to, while the frame has not gone past it. A fractional scale may round it by
+    // a pixel once reached.
+    QRect FMaximisedArea;
+    struct TRestoredSize {
+        QSize Size;
+        bool Reached = false;
+    };
+    std::optional<TRestoredSize> FRestoredSize;
     bool FDestroying = false;
     bool FCommandLinePending = true;
     bool FEndingQuietly = false;

@@ -336,9 +336,15 @@ protected:
         const TXRect area = Screen()->WorkArea();
         ASSERT_TRUE(ShowAndSettle([&](const TXRect& frame) { return area.Contains(frame); })) << FrameText();
         ASSERT_TRUE(SettleMaximised()) << FrameText();
-        const QList<QMdiSubWindow*> documents = Form->Client().subWindowList();
-        ASSERT_EQ(documents.size(), 1);
-        const QRect placed = documents[0]->geometry();
+        // The command line's document, and one the user left partly outside the area.
+        Form->MF_NewClick();
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> documents = Form->Client().subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(documents.size(), 2);
+        const QRect partlyOut(Form->Client().viewport()->width() - 100, 40, 300, 200);
+        documents[1]->setGeometry(partlyOut);
+        QApplication::processEvents();
+        std::optional<QRect> restored;
         std::optional<TXRect> first;
         for (int round = 1; round <= 2; ++round) {
             Screen()->Maximise(Window(), false);
@@ -358,7 +364,13 @@ protected:
                 EXPECT_EQ(frame->Height, first->Height);
             }
             ExpectStatusBarShown();
-            EXPECT_EQ(documents[0]->geometry(), placed);
+            // What the program fitted to the maximised area it keeps inside the restored one.
+            if (round == 1) restored = documents[0]->geometry();
+            EXPECT_TRUE(Form->Client().viewport()->rect().contains(documents[0]->geometry()))
+                << round << ": " << documents[0]->geometry().height() << " in "
+                << Form->Client().viewport()->height();
+            EXPECT_EQ(documents[0]->geometry(), *restored) << round;
+            EXPECT_EQ(documents[1]->geometry(), partlyOut) << round;
             Screen()->Maximise(Window(), true);
             ASSERT_TRUE(SettleMaximised()) << "maximise " << round << ": " << FrameText();
         }
